@@ -1,0 +1,56 @@
+// Utilities of the library: 128-bit numbers and number parsing, time texts,
+// JSON files and the hex dump, trace level.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include <boost/multiprecision/cpp_bin_float.hpp>
+#include <boost/multiprecision/cpp_int.hpp>
+#include <json/json.h>
+
+#include "vorn_definitions.h"
+
+namespace vorn {
+
+// 128-bit numbers -------------------------------------------------------------
+// The 16 bytes little-endian, the first 8 bytes being the low half.
+boost::multiprecision::uint128_t To128bitNumber(const unsigned char* bytes);
+std::string ToBigNumberString(const boost::multiprecision::uint128_t& value);
+std::string ToBigNumberString(const boost::multiprecision::int128_t& value);
+std::string ToBigFloatNumberString(const boost::multiprecision::cpp_bin_float_quad& value, int precision);
+
+// Number parsing: trims and removes ',' from a copy of text, then reads the
+// leading number. False (value unchanged) when no number begins the text.
+bool ToLongDouble(std::string text, long double& value);
+bool ToLongLong(std::string text, long long& value);
+
+// Time texts ------------------------------------------------------------------
+// Now as "%F %T.mmm", then " DST" (local, daylight saving) or " UTC".
+std::string GetTimestamp(bool utc);
+std::string MillisecondsToDate(unsigned long long ms);
+std::string MillisecondsToTimeString(double ms, unsigned int precision);
+std::string GetHiResDiffTimeString(std::chrono::system_clock::time_point start, int precision);
+uint64_t TimestampToMilliseconds(const std::string& timestamp);
+std::string GetTimeDateString();
+std::string GetSystemDiffTimeString(const std::string& timestamp, int precision, unsigned long long& elapsed);
+
+// JSON files and hex dump -----------------------------------------------------
+// Written whole or not at all: a temporary file in the same directory renamed
+// over the target.
+void WriteJsonFile(const std::string& path, const Json::Value& value);
+void ReadJsonFile(const std::string& path, Json::Value& value);
+void ConvertStringToJson(const std::string& text, Json::Value& value);
+// 16 bytes a line, 105 characters each.
+void FormatHexData(const unsigned char* data, uint32_t length, Json::Value& out);
+inline void FormatHexData(const char* data, uint32_t length, Json::Value& out) {
+    FormatHexData(reinterpret_cast<const unsigned char*>(data), length, out);
+}
+
+// Trace level of both loggers -------------------------------------------------
+void TraceLogDebug(std::string file, unsigned int line);
+void TraceLogVerbose(std::string file, unsigned int line);
+void TraceLogInfo(std::string file, unsigned int line);
+
+}  // namespace vorn
