@@ -2,7 +2,9 @@
 # Runs a program as root inside a small QEMU virtual machine that has one
 # emulated NVMe controller (/dev/nvme0, namespace /dev/nvme0n1) driven by the
 # Debian kernel's own nvme driver, and brings the program's files and exit
-# status back to the host.
+# status back to the host. The controller has the serial number
+# QUORVEXE2E0001 and the PCI address 0000:00:02.0; its one namespace is a
+# 1 GiB throwaway sparse image.
 #
 #   run-in-vm.sh [options] [--] PROGRAM [ARGUMENTS...]
 #
@@ -41,6 +43,7 @@ readonly SELF=run-in-vm
 readonly EXIT_CANNOT_RUN=77
 readonly EXIT_TIMEOUT=124
 readonly EXIT_RUNNER=125
+readonly NVME_SERIAL=QUORVEXE2E0001
 readonly PACKAGES=(qemu-system-x86 linux-image-amd64 busybox-static cpio kmod)
 
 say() { printf '%s: %s\n' "$SELF" "$*" >&2; }
@@ -253,11 +256,14 @@ initrd=$tmp/initrd.cpio
 (cd "$root" && find . -print0 | cpio --null -o -H newc --quiet) >"$initrd" ||
   fail "cannot build the initramfs"
 
-# A throwaway backing image for the emulated controller's namespace.
-truncate -s 64M "$tmp/nvme.img"
+# A throwaway backing image for the emulated controller's namespace: 1 GiB,
+# sparse, so it costs no disk space.
+truncate -s 1G "$tmp/nvme.img"
 
 # ---------------------------------------------------------------- boot
-nvme_device="nvme,serial=QUORVEXE2E0001,drive=nvm0${nvme_options:+,$nvme_options}"
+# The controller sits in PCI slot 2 of bus 0 (0000:00:02.0), fixed so that
+# tests can rely on its address.
+nvme_device="nvme,serial=$NVME_SERIAL,drive=nvm0,addr=2${nvme_options:+,$nvme_options}"
 qemu=(qemu-system-x86_64
   -accel "${QUORVEX_VM_ACCEL:-tcg}" -m "${QUORVEX_VM_MEMORY:-1024}" -smp 1
   -nodefaults -display none -monitor none -no-reboot
