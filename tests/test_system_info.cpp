@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "fake_host_tree.h"
@@ -350,6 +351,11 @@ TEST(SystemInfo, BareHostGivesNotAvailableAndAnEmptyList) {
     EXPECT_TRUE(system["nvme list"].isArray());
     EXPECT_EQ(system["nvme list"].size(), 0u);
     EXPECT_FALSE(info.isMember("nvme"));
+
+    // A block-device directory that cannot be listed is the file system's error.
+    tree.Remove("/sys/block");
+    ScopedRootPrefix root(tree);
+    EXPECT_THROW(vorn::GetSystemInfo(info, "0", false), std::filesystem::filesystem_error);
 }
 
 TEST(SystemInfo, ControllerWithoutPciDevice) {
