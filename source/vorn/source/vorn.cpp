@@ -1,5 +1,19 @@
 #include "vorn.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+#include <memory>
 #include <sstream>
 
 #include "vorn_log.h"
@@ -21,5 +35,333 @@ namespace vorn {
     text << std::endl << " @ " << name << " " << path << " " << line;
     throw std::runtime_error(text.str());
 }
+
+// ---------------------------------------------------------------------------
+// 128-bit numbers and number parsing
+// ---------------------------------------------------------------------------
+namespace {
+
+uint64_t ReadLe64(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Separators left of the '.' (or of the end when there is none).
+std::string WithSeparators(std::string text) {
+    const std::string::size_type point = text.find('.');
+    InsertThousandsSeparators(text, point == std::string::npos ? text.size() : point);
+    return text;
+}
+
+}  // namespace
+
+boost::multiprecision::uint128_t To128bitNumber(const unsigned char* bytes) {
+    boost::multiprecision::uint128_t value = ReadLe64(bytes + 8);
+    value <<= 64;
+    value |= ReadLe64(bytes);
+    return value;
+}
+
+std::string ToBigNumberString(const boost::multiprecision::uint128_t& value) {
+    std::ostringstream stream;
+    stream << value;
+    std::string text = stream.str();
+    InsertThousandsSeparators(text, text.size());
+    return text;
+}
+
+std::string ToBigNumberString(const boost::multiprecision::int128_t& value) {
+    std::ostringstream stream;
+    stream << value;
+    std::string text = stream.str();
+    InsertThousandsSeparators(text, text.size());
+    return text;
+}
+
+std::string ToBigFloatNumberString(const boost::multiprecision::cpp_bin_float_quad& value, int precision) {
+    if (precision <= 0 && boost::multiprecision::isfinite(value)) {
+        // The number type writes every digit for precision 0: round to a whole number instead.
+        const boost::multiprecision::cpp_int whole(boost::multiprecision::round(value));
+        std::string text = whole.str();
+        InsertThousandsSeparators(text, text.size());
+        return text;
+    }
+    std::ostringstream stream;
+    stream << std::fixed << std::setprecision(precision) << value;
+    // Infinity and NaN have no digits to group: their text comes back as written.
+    if (!boost::multiprecision::isfinite(value)) return stream.str();
+    return WithSeparators(stream.str());
+}
+
+bool ToLongDouble(std::string text, long double& value) {
+    Trim(text);
+    RemoveCommas(text);
+    try {
+        value = std::stold(text);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ToLongLong(std::string text, long long& value) {
+    Trim(text);
+    RemoveCommas(text);
+    try {
+        value = std::stoll(text, nullptr, 10);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Time texts
+// ---------------------------------------------------------------------------
+namespace {
+
+std::string FormatTime(const std::tm& t, const char* format) {
+    char buffer[64];
+    const size_t length = std::strftime(buffer, sizeof(buffer), format, &t);
+    return std::string(buffer, length);
+}
+
+std::string ThreeDigits(uint64_t millis) {
+    std::ostringstream stream;
+    stream << std::setfill('0') << std::setw(3) << millis;
+    return stream.str();
+}
+
+std::tm LocalTime(std::time_t seconds) {
+    std::tm t{};
+    if (localtime_r(&seconds, &t) == nullptr) t = std::tm{};
+    return t;
+}
+
+std::string LocalStamp(std::time_t seconds, uint64_t millis) {
+    const std::tm t = LocalTime(seconds);
+    return FormatTime(t, "%F %T") + "." + ThreeDigits(millis) + (t.tm_isdst > 0 ? " DST" : "");
+}
+
+// Now as whole seconds since the epoch and the milliseconds of that second.
+void Now(std::time_t& seconds, uint64_t& millis) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto whole = time_point_cast<std::chrono::seconds>(now);
+    seconds = system_clock::to_time_t(whole);
+    const auto ms = duration_cast<milliseconds>(now - whole).count();
+    millis = static_cast<uint64_t>(ms < 0 ? 0 : ms);
+}
+
+std::string Fixed(double value, unsigned int precision) {
+    std::ostringstream stream;
+    stream << std::fixed << std::setprecision(static_cast<int>(precision)) << value;
+    return stream.str();
+}
+
+std::string TwoDigits(uint64_t value) {
+    std::ostringstream stream;
+    stream << std::setfill('0') << std::setw(2) << value;
+    return stream.str();
+}
+
+}  // namespace
+
+std::string GetTimestamp(bool utc) {
+    std::time_t seconds;
+    uint64_t millis;
+    Now(seconds, millis);
+    if (!utc) return LocalStamp(seconds, millis);
+    std::tm t{};
+    gmtime_r(&seconds, &t);
+    return FormatTime(t, "%F %T") + "." + ThreeDigits(millis) + " UTC";
+}
+
+std::string MillisecondsToDate(unsigned long long ms) {
+    return LocalStamp(static_cast<std::time_t>(ms / 1000), ms % 1000);
+}
+
+std::string MillisecondsToTimeString(double ms, unsigned int precision) {
+    // Negative and NaN durations stay in milliseconds; the clock parts are only
+    // computed where the value is known to be at least one second.
+    if (!(ms >= static_cast<double>(MILLISECONDS_IN_SEC))) return Fixed(ms, precision) + " Milliseconds";
+    const double limit = 18446744073709551615.0;
+    const uint64_t t = ms >= limit ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(ms);
+    const uint64_t millis = t % 1000;
+    if (ms < static_cast<double>(MILLISECONDS_IN_MIN)) {
+        return Fixed(ms / 1000, precision) + " Seconds (" + std::to_string((t % 60000) / 1000) + "." +
+               ThreeDigits(millis) + ")";
+    }
+    if (ms < static_cast<double>(MILLISECONDS_IN_HR)) {
+        return Fixed(ms / 60000, precision) + " Minutes (" + std::to_string((t % 3600000) / 60000) + ":" +
+               TwoDigits((t % 60000) / 1000) + "." + ThreeDigits(millis) + ")";
+    }
+    return Fixed(ms / 3600000, precision) + " Hours (" + std::to_string(t / 3600000) + ":" +
+           TwoDigits((t % 3600000) / 60000) + ":" + TwoDigits((t % 60000) / 1000) + "." + ThreeDigits(millis) + ")";
+}
+
+std::string GetHiResDiffTimeString(std::chrono::system_clock::time_point start, int precision) {
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::system_clock::now() - start;
+    return MillisecondsToTimeString(elapsed.count(), precision < 0 ? 0u : static_cast<unsigned int>(precision));
+}
+
+uint64_t TimestampToMilliseconds(const std::string& timestamp) {
+    std::tm t{};
+    strptime(timestamp.c_str(), "%Y-%m-%d %H:%M:%S.", &t);
+    const std::string::size_type point = timestamp.rfind('.');
+    const std::string digits = point == std::string::npos ? timestamp.substr(0, 3) : timestamp.substr(point + 1, 3);
+    const uint64_t millis = static_cast<uint64_t>(std::stoi(digits, nullptr, 10));
+    if (timestamp.find("UTC") != std::string::npos) {
+        tzset();
+        return static_cast<uint64_t>(mktime(&t) - timezone) * 1000 + millis;
+    }
+    t.tm_isdst = timestamp.find("DST") != std::string::npos ? 1 : 0;
+    return static_cast<uint64_t>(mktime(&t)) * 1000 + millis;
+}
+
+std::string GetTimeDateString() {
+    std::time_t seconds;
+    uint64_t millis;
+    Now(seconds, millis);
+    return FormatTime(LocalTime(seconds), "%Y%m%d_%H%M%S");
+}
+
+std::string GetSystemDiffTimeString(const std::string& timestamp, int precision, unsigned long long& elapsed) {
+    std::time_t seconds;
+    uint64_t millis;
+    Now(seconds, millis);
+    const uint64_t now = static_cast<uint64_t>(seconds) * 1000 + millis;
+    elapsed = now - TimestampToMilliseconds(timestamp);  // wraps when the stamp is in the future
+    return MillisecondsToTimeString(static_cast<double>(elapsed), precision < 0 ? 0u : static_cast<unsigned int>(precision));
+}
+
+// ---------------------------------------------------------------------------
+// JSON files
+// ---------------------------------------------------------------------------
+namespace {
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+void WriteJsonFile(const std::string& path, const Json::Value& value) {
+    const auto start = std::chrono::system_clock::now();
+    const std::string text = Json::writeString(Json::StreamWriterBuilder(), value);
+
+    // The document goes to a temporary file beside the target, which is renamed
+    // over the target only when every byte is on disk: a full disk or a failed
+    // write never leaves a truncated document behind.
+    const std::filesystem::path target(path);
+    const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw VornError("Could not open file to write JSON data to '" + path + "'");
+
+    bool written = ::fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw VornError("Failed to write JSON data to file '" + path + "'");
+    }
+    VLOG_DEBUG("Wrote JSON data to file '" + path + "' in " + GetHiResDiffTimeString(start, 3));
+}
+
+void ReadJsonFile(const std::string& path, Json::Value& value) {
+    const auto start = std::chrono::system_clock::now();
+    std::ifstream file(path);
+    if (!file.is_open()) throw VornError("Could not open file to read JSON data '" + path + "'");
+    try {
+        file >> value;
+        file.close();
+        VLOG_DEBUG("Read JSON data from file '" + path + "' in " + GetHiResDiffTimeString(start, 3));
+    } catch (...) {
+        throw VornError("Failed parsing JSON data from file '" + path + "'");
+    }
+}
+
+void ConvertStringToJson(const std::string& text, Json::Value& value) {
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+        throw VornError("Failed to convert string to Json");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Hex dump
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr const char HEX_LINE_TEMPLATE[] =
+    "  |  .. .. .. .. .. .. .. ..  |  .. .. .. .. .. .. .. ..        . . . . . . . .  |  . . . . . . . .";
+static_assert(sizeof(HEX_LINE_TEMPLATE) - 1 == 99, "hex line template is 99 characters");
+
+constexpr size_t HEX_FIRST_PLACE = 11;
+constexpr size_t CHAR_FIRST_PLACE = 70;
+
+bool IsPrintable(unsigned char byte) { return byte > 0x1F && byte < 0x7F; }
+
+}  // namespace
+
+void FormatHexData(const unsigned char* data, uint32_t length, Json::Value& out) {
+    out = Json::Value(Json::arrayValue);
+    for (uint64_t offset = 0; offset < length; offset += 16) {
+        std::string line = ToHexString(static_cast<uint32_t>(offset), 4) + HEX_LINE_TEMPLATE;
+        size_t hex = HEX_FIRST_PLACE;
+        size_t character = CHAR_FIRST_PLACE;
+        for (uint64_t i = offset; i < offset + 16 && i < length; ++i) {
+            const unsigned char byte = data[i];
+            line[hex] = DIGITS[byte >> 4];
+            line[hex + 1] = DIGITS[byte & 0x0F];
+            if (IsPrintable(byte)) line[character] = static_cast<char>(byte);
+            if (i - offset == 7) {
+                hex += 7;
+                character += 6;
+            } else {
+                hex += 3;
+                character += 2;
+            }
+        }
+        out.append(line);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Trace level of both loggers
+// ---------------------------------------------------------------------------
+namespace {
+
+void SetTraceLevel(plog::Severity severity, const char* name, const std::string& file, unsigned int line) {
+    logging::SetMaxSeverity(logging::TRACE_LOGGER, severity);
+    logging::SetMaxSeverity(logging::MAIN_LOGGER, severity);
+    VLOG_INFO(std::string("Trace logging set to ") + name + " level in file " + file + " @line " + std::to_string(line));
+}
+
+}  // namespace
+
+void TraceLogDebug(std::string file, unsigned int line) { SetTraceLevel(plog::debug, "DEBUG", file, line); }
+void TraceLogVerbose(std::string file, unsigned int line) { SetTraceLevel(plog::verbose, "VERBOSE", file, line); }
+void TraceLogInfo(std::string file, unsigned int line) { SetTraceLevel(plog::info, "INFO", file, line); }
 
 }  // namespace vorn

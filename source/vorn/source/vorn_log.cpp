@@ -1,0 +1,207 @@
+#include "vorn_log.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace vorn {
+namespace logging {
+
+namespace {
+
+std::shared_ptr<spdlog::logger> g_loggers[2];
+std::shared_ptr<TraceFileSink> g_traceFile;
+
+// Passes every record of the main logger on to the trace logger, which applies
+// its own maximum severity.
+class ForwardSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+public:
+    explicit ForwardSink(std::shared_ptr<spdlog::logger> target) : target_(std::move(target)) {}
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        target_->log(msg.time, msg.source, msg.level, msg.payload);
+    }
+    void flush_() override { target_->flush(); }
+
+private:
+    std::shared_ptr<spdlog::logger> target_;
+};
+
+struct ColourCodes {
+    plog::Severity severity;
+    const char* before;
+};
+
+constexpr ColourCodes CONSOLE_COLOURS[] = {
+    {plog::fatal, "\x1b[97m\x1b[41m"},  // bright white on red
+    {plog::error, "\x1b[91m"},          // bright red
+    {plog::warning, "\x1b[93m"},        // bright yellow
+};
+
+constexpr const char* CONSOLE_RESET = "\x1b[0m\x1b[0K";
+
+constexpr const char UTF8_BOM[] = "\xEF\xBB\xBF";
+
+void WriteText(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+}  // namespace
+
+spdlog::level::level_enum ToSpdlogLevel(plog::Severity severity) {
+    switch (severity) {
+        case plog::fatal: return spdlog::level::critical;
+        case plog::error: return spdlog::level::err;
+        case plog::warning: return spdlog::level::warn;
+        case plog::info: return spdlog::level::info;
+        case plog::debug: return spdlog::level::debug;
+        case plog::verbose: return spdlog::level::trace;
+        default: return spdlog::level::off;
+    }
+}
+
+plog::Severity FromSpdlogLevel(spdlog::level::level_enum level) {
+    switch (level) {
+        case spdlog::level::critical: return plog::fatal;
+        case spdlog::level::err: return plog::error;
+        case spdlog::level::warn: return plog::warning;
+        case spdlog::level::info: return plog::info;
+        case spdlog::level::debug: return plog::debug;
+        case spdlog::level::trace: return plog::verbose;
+        default: return plog::none;
+    }
+}
+
+std::string FunctionName(const char* prettyFunction) {
+    if (prettyFunction == nullptr) return std::string();
+    const char* begin = prettyFunction;
+    const char* end = std::strchr(begin, '(');
+    if (end == nullptr) return std::string(begin);
+    // The last blank before the parameter list ends the return type.
+    for (const char* i = end; i > begin; --i) {
+        if (*(i - 1) == ' ') {
+            begin = i;
+            break;
+        }
+    }
+    return std::string(begin, end);
+}
+
+plog::Record ToRecord(const spdlog::details::log_msg& msg) {
+    using namespace std::chrono;
+    plog::Record record;
+    const auto seconds = time_point_cast<std::chrono::seconds>(msg.time);
+    record.seconds = system_clock::to_time_t(seconds);
+    const auto millis = duration_cast<milliseconds>(msg.time - seconds).count();
+    record.millis = static_cast<unsigned short>(millis < 0 ? 0 : (millis > 999 ? 999 : millis));
+    record.severity = FromSpdlogLevel(msg.level);
+    record.func = msg.source.funcname != nullptr ? msg.source.funcname : "";
+    record.line = msg.source.line < 0 ? 0 : static_cast<std::size_t>(msg.source.line);
+    record.message.assign(msg.payload.data(), msg.payload.size());
+    return record;
+}
+
+// ---------------------------------------------------------------------------
+// Console sink
+// ---------------------------------------------------------------------------
+void ColorConsoleSink::sink_it_(const spdlog::details::log_msg& msg) {
+    const plog::Record record = ToRecord(msg);
+    if (colour_) {
+        for (const auto& colour : CONSOLE_COLOURS) {
+            if (colour.severity == record.severity) std::fputs(colour.before, out_);
+        }
+    }
+    WriteText(out_, plog::VornFormatter::format(record));
+    if (colour_) std::fputs(CONSOLE_RESET, out_);
+    std::fflush(out_);
+}
+
+// ---------------------------------------------------------------------------
+// Trace file sink
+// ---------------------------------------------------------------------------
+TraceFileSink::~TraceFileSink() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void TraceFileSink::setFileName(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    path_ = path;
+}
+
+void TraceFileSink::open() {
+    file_ = std::fopen(path_.c_str(), "ab");
+    if (file_ == nullptr) return;
+    std::fseek(file_, 0, SEEK_END);
+    if (std::ftell(file_) == 0) {
+        std::fputs(UTF8_BOM, file_);
+        WriteText(file_, plog::VornTxtFormatter::header());
+    }
+}
+
+void TraceFileSink::sink_it_(const spdlog::details::log_msg& msg) {
+    if (file_ == nullptr) open();
+    if (file_ == nullptr) return;  // the record is lost; the next one tries again
+    WriteText(file_, plog::VornTxtFormatter::format(ToRecord(msg)));
+    std::fflush(file_);
+}
+
+void TraceFileSink::flush_() {
+    if (file_ != nullptr) std::fflush(file_);
+}
+
+// ---------------------------------------------------------------------------
+// The two loggers
+// ---------------------------------------------------------------------------
+void InitLoggers() {
+    if (g_loggers[MAIN_LOGGER]) return;
+    const bool terminal = isatty(fileno(stdout)) == 1;
+    InitLoggers(std::make_shared<ColorConsoleSink>(stdout, terminal), std::make_shared<TraceFileSink>(TRACELOG_NAME));
+}
+
+void InitLoggers(std::shared_ptr<spdlog::sinks::sink> console, std::shared_ptr<TraceFileSink> traceFile) {
+    g_traceFile = std::move(traceFile);
+    auto trace = std::make_shared<spdlog::logger>("trace", g_traceFile);
+    auto forward = std::make_shared<ForwardSink>(trace);
+    auto main = std::make_shared<spdlog::logger>("main", spdlog::sinks_init_list{forward, std::move(console)});
+    trace->set_level(spdlog::level::info);
+    main->set_level(spdlog::level::info);
+    g_loggers[TRACE_LOGGER] = trace;
+    g_loggers[MAIN_LOGGER] = main;
+}
+
+void ShutdownLoggers() {
+    g_loggers[MAIN_LOGGER].reset();
+    g_loggers[TRACE_LOGGER].reset();
+    g_traceFile.reset();
+}
+
+void SetTraceFileName(const std::string& path) {
+    if (g_traceFile) g_traceFile->setFileName(path);
+}
+
+void SetMaxSeverity(int instance, plog::Severity severity) {
+    if (g_loggers[instance]) g_loggers[instance]->set_level(ToSpdlogLevel(severity));
+}
+
+plog::Severity GetMaxSeverity(int instance) {
+    return g_loggers[instance] ? FromSpdlogLevel(g_loggers[instance]->level()) : plog::none;
+}
+
+bool ShouldLog(int instance, plog::Severity severity) {
+    return g_loggers[instance] && g_loggers[instance]->should_log(ToSpdlogLevel(severity));
+}
+
+void Write(int instance, plog::Severity severity, const char* prettyFunction, int line, const std::string& message) {
+    const auto& logger = g_loggers[instance];
+    if (!logger) return;
+    const std::string function = FunctionName(prettyFunction);
+    // Plain text, never a format string.
+    logger->log(spdlog::source_loc{"", line, function.c_str()}, ToSpdlogLevel(severity),
+                spdlog::string_view_t(message.data(), message.size()));
+}
+
+}  // namespace logging
+}  // namespace vorn

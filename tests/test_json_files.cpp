@@ -1,0 +1,179 @@
+// JSON files (written whole or not at all) and the hex dump.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "vorn.h"
+
+using namespace vorn;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvex-json-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static std::string Contents(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    size_t EntryCount() const {
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(TempDir, WrittenDocumentHasTheDefaultWriterLayout) {
+    Json::Value doc;
+    doc["b"]["value"] = "1,234";
+    doc["a"] = Json::Value(Json::arrayValue);
+    doc["a"].append("x");
+    doc["a"].append(2);
+    doc["B"] = true;
+    const std::string path = Path("doc.json");
+    WriteJsonFile(path, doc);
+    EXPECT_EQ(Contents(path),
+              "{\n\t\"B\" : true,\n\t\"a\" : \n\t[\n\t\t\"x\",\n\t\t2\n\t],\n\t\"b\" : \n\t{\n\t\t\"value\" : \"1,234\"\n\t}\n}");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+
+    Json::Value back;
+    ReadJsonFile(path, back);
+    EXPECT_EQ(back, doc);
+    EXPECT_EQ(EntryCount(), 1u);  // no temporary file left behind
+}
+
+TEST_F(TempDir, UnicodeTextRoundTrips) {
+    Json::Value doc;
+    doc["d"] = "Log \xE2\x80\x98quoted\xE2\x80\x99 text {}";
+    const std::string path = Path("u.json");
+    WriteJsonFile(path, doc);
+    Json::Value back;
+    ReadJsonFile(path, back);
+    EXPECT_EQ(back["d"].asString(), doc["d"].asString());
+}
+
+TEST_F(TempDir, ReplacingAnExistingFile) {
+    const std::string path = Path("doc.json");
+    WriteJsonFile(path, Json::Value("first, a longer document than the second"));
+    WriteJsonFile(path, Json::Value("second"));
+    EXPECT_EQ(Contents(path), "\"second\"");
+}
+
+TEST_F(TempDir, WriteIntoMissingDirectoryThrows) {
+    const std::string path = Path("missing/doc.json");
+    try {
+        WriteJsonFile(path, Json::Value(1));
+        FAIL() << "no exception";
+    } catch (const VornError& e) {
+        EXPECT_EQ(std::string(e.what()), "Could not open file to write JSON data to '" + path + "'");
+    }
+}
+
+TEST_F(TempDir, FailedWriteKeepsThePreviousDocument) {
+    const std::string path = Path("doc.json");
+    WriteJsonFile(path, Json::Value("old"));
+    // Writes past the file size limit fail (EFBIG) as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Json::Value big(std::string(4096, 'x'));
+    bool threw = false;
+    try {
+        WriteJsonFile(path, big);
+    } catch (const VornError& e) {
+        threw = true;
+        EXPECT_EQ(std::string(e.what()), "Failed to write JSON data to file '" + path + "'");
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Contents(path), "\"old\"");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(TempDir, ReadFailures) {
+    const std::string missing = Path("none.json");
+    try {
+        Json::Value v;
+        ReadJsonFile(missing, v);
+        FAIL();
+    } catch (const VornError& e) {
+        EXPECT_EQ(std::string(e.what()), "Could not open file to read JSON data '" + missing + "'");
+    }
+    const std::string broken = Path("broken.json");
+    std::ofstream(broken) << "{";
+    try {
+        Json::Value v;
+        ReadJsonFile(broken, v);
+        FAIL();
+    } catch (const VornError& e) {
+        EXPECT_EQ(std::string(e.what()), "Failed parsing JSON data from file '" + broken + "'");
+    }
+}
+
+TEST(JsonText, CommentsAndTrailingCommasAreAccepted) {
+    Json::Value v;
+    ConvertStringToJson("{ // a comment\n \"a\" : [1, 2,], }", v);
+    EXPECT_EQ(v["a"].size(), 2u);
+    EXPECT_THROW(ConvertStringToJson("{", v), VornError);
+}
+
+TEST(HexDump, LineLayout) {
+    Json::Value out(1);
+    FormatHexData(static_cast<const unsigned char*>(nullptr), 0, out);
+    EXPECT_TRUE(out.isArray());
+    EXPECT_EQ(out.size(), 0u);
+
+    const unsigned char three[] = {0x41, 0x00, 0x7F};
+    FormatHexData(three, 3, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].asString(),
+              "0x0000  |  41 00 7F .. .. .. .. ..  |  .. .. .. .. .. .. .. ..        A . . . . . . .  |  . . . . . . . .");
+
+    unsigned char bytes[17];
+    for (int i = 0; i < 17; ++i) bytes[i] = static_cast<unsigned char>(0x20 + i * 7);
+    bytes[15] = 0x80;
+    FormatHexData(bytes, 17, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].asString(),
+              "0x0000  |  20 27 2E 35 3C 43 4A 51  |  58 5F 66 6D 74 7B 82 80          ' . 5 < C J Q  |  X _ f m t { . .");
+    EXPECT_EQ(out[1].asString(),
+              "0x0010  |  90 .. .. .. .. .. .. ..  |  .. .. .. .. .. .. .. ..        . . . . . . . .  |  . . . . . . . .");
+    for (const auto& line : out) EXPECT_EQ(line.asString().size(), 105u);
+}
+
+TEST(HexDump, OffsetColumnShowsLow16Bits) {
+    std::vector<unsigned char> big(0x10010, 0);
+    Json::Value out;
+    FormatHexData(big.data(), static_cast<uint32_t>(big.size()), out);
+    ASSERT_EQ(out.size(), 0x1001u);
+    EXPECT_EQ(out[0x1000].asString().substr(0, 6), "0x0000");
+    EXPECT_EQ(out[0xFFF].asString().substr(0, 6), "0xFFF0");
+}
