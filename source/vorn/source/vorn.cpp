@@ -63,7 +63,10 @@ boost::multiprecision::uint128_t To128bitNumber(const unsigned char* bytes) {
     return value;
 }
 
-std::string ToBigNumberString(const boost::multiprecision::uint128_t& value) {
+namespace {
+
+template <typename Integer>
+std::string GroupedInteger(const Integer& value) {
     std::ostringstream stream;
     stream << value;
     std::string text = stream.str();
@@ -71,21 +74,16 @@ std::string ToBigNumberString(const boost::multiprecision::uint128_t& value) {
     return text;
 }
 
-std::string ToBigNumberString(const boost::multiprecision::int128_t& value) {
-    std::ostringstream stream;
-    stream << value;
-    std::string text = stream.str();
-    InsertThousandsSeparators(text, text.size());
-    return text;
-}
+}  // namespace
+
+std::string ToBigNumberString(const boost::multiprecision::uint128_t& value) { return GroupedInteger(value); }
+
+std::string ToBigNumberString(const boost::multiprecision::int128_t& value) { return GroupedInteger(value); }
 
 std::string ToBigFloatNumberString(const boost::multiprecision::cpp_bin_float_quad& value, int precision) {
     if (precision <= 0 && boost::multiprecision::isfinite(value)) {
         // The number type writes every digit for precision 0: round to a whole number instead.
-        const boost::multiprecision::cpp_int whole(boost::multiprecision::round(value));
-        std::string text = whole.str();
-        InsertThousandsSeparators(text, text.size());
-        return text;
+        return GroupedInteger(boost::multiprecision::cpp_int(boost::multiprecision::round(value)));
     }
     std::ostringstream stream;
     stream << std::fixed << std::setprecision(precision) << value;
