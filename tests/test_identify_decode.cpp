@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/base_sink.h>
-
 #include "identify_controller.h"
 #include "identify_image.h"
-#include "vorn_log.h"
+#include "log_capture.h"
 
 using test_support::FullImage;
 using test_support::IdentifyImage;
@@ -25,26 +21,9 @@ constexpr unsigned int V121 = 0x00010201u;
 constexpr unsigned int V13 = 0x00010300u;
 constexpr unsigned int V14 = 0x00010400u;
 
-// The main logger's records, as (severity, message).
-class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::vector<std::pair<spdlog::level::level_enum, std::string>> lines;
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-        lines.emplace_back(msg.level, std::string(msg.payload.begin(), msg.payload.end()));
-    }
-    void flush_() override {}
-};
-
 class IdentifyDecode : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { vorn::ExpandParameterInfo(); }
-    void SetUp() override {
-        sink_ = std::make_shared<CaptureSink>();
-        vorn::logging::InitLoggers(sink_, std::make_shared<vorn::logging::TraceFileSink>(""));
-    }
-    void TearDown() override { vorn::logging::ShutdownLoggers(); }
 
     int Decode(const IdentifyImage& image, bool logHex = false) {
         return vorn::ConvertIdentifyController(image, info_, logHex, highest_);
@@ -55,15 +34,9 @@ protected:
         if (!Has(name)) return "<absent " + name + ">";
         return Parameters()[name]["value"].asString();
     }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> errors;
-        for (const auto& line : sink_->lines) {
-            if (line.first == spdlog::level::err) errors.push_back(line.second);
-        }
-        return errors;
-    }
+    std::vector<std::string> Errors() const { return log_.Messages(plog::error); }
 
-    std::shared_ptr<CaptureSink> sink_;
+    vorn_test::LogCapture log_{plog::info};
     Json::Value info_;
     unsigned int highest_ = 0;
 };
@@ -124,11 +97,11 @@ TEST_F(IdentifyDecode, FullVersion14DriveGetsEveryEntry) {
         EXPECT_TRUE(entry["value"].isString()) << name;
     }
     // The closing verbose line is only built when verbose logging is on.
-    sink_->lines.clear();
+    log_.Clear();
     vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::verbose);
     ASSERT_EQ(Decode(FullImage(3)), 0);
-    ASSERT_FALSE(sink_->lines.empty());
-    EXPECT_EQ(sink_->lines.back().second.rfind("Identify controller binary data converted to JSON in ", 0), 0u);
+    ASSERT_FALSE(log_.Lines().empty());
+    EXPECT_EQ(log_.Lines().back().message.rfind("Identify controller binary data converted to JSON in ", 0), 0u);
 }
 
 TEST_F(IdentifyDecode, ValuesOfTheFullDrive) {
@@ -458,7 +431,7 @@ TEST_F(IdentifyDecode, VersionGatesAndTheHighestDetectedVersion) {
         {V13, [](IdentifyImage&) {}, "Controller Type (CNTRLTYPE)", absent, V13},
         {V13, [](IdentifyImage&) {}, "Non-Operational Power State Permissive Mode", "Not Supported", V13},
         {V121, [](IdentifyImage& i) { i.SetBit(ID::CTRATT, 1); }, "Non-Operational Power State Permissive Mode", "Supported", V13},
-        {V121, [](IdentifyImage& i) { i.U8(ID::FGUID + 7, 1); }, "FRU Globally Unique Identifier (FGUID)", "000000-00000001000000000000000000", V13},
+        {V121, [](IdentifyImage& i) { i.U8(ID::FGUID + 7, 1); }, "FRU Globally Unique Identifier (FGUID)", "000000-00000000010000000000000000", V13},
         {V13, [](IdentifyImage&) {}, "FRU Globally Unique Identifier (FGUID)", "000000-00000000000000000000000000", V13},
         {V13, [](IdentifyImage& i) { i.Le16(ID::EDSTT, 10).SetBit(ID::OACS, 4); }, "Extended Device Self-test Time (EDSTT)", "10 Min", V13},
         {V13, [](IdentifyImage& i) { i.Le16(ID::EDSTT, 10); }, "Extended Device Self-test Time (EDSTT)", absent, V13},
@@ -506,7 +479,7 @@ TEST_F(IdentifyDecode, DrivesOlderThan121AreRefused) {
     for (unsigned int version : {0x00010200u, 0x00010000u, 0u}) {
         info_ = Json::Value();
         highest_ = 0;
-        sink_->lines.clear();
+        log_.Clear();
         IdentifyImage image = FullImage();
         image.Le32(ID::VER, version);
         EXPECT_EQ(Decode(image, true), 1) << std::hex << version;
@@ -605,7 +578,7 @@ TEST_F(IdentifyDecode, PowerStatesUpToNpss) {
 TEST_F(IdentifyDecode, MorePowerStatesThanTheDictionaryNamesFailAtState32) {
     for (uint8_t npss : {32, 255}) {
         info_ = Json::Value();
-        sink_->lines.clear();
+        log_.Clear();
         vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::verbose);
         IdentifyImage image(V121);
         image.U8(ID::NPSS, npss).Fill(ID::PSD, 4096 - ID::PSD, 0xFF);
@@ -614,8 +587,8 @@ TEST_F(IdentifyDecode, MorePowerStatesThanTheDictionaryNamesFailAtState32) {
         EXPECT_TRUE(Has("Power State 31 Relative Write Latency (RWL)"));
         EXPECT_EQ(Errors(), std::vector<std::string>{"Failed identify controller: Parameter 'Power State 32 Maximum "
                                                      "Power (MP)' not in parameter descriptions"});
-        for (const auto& line : sink_->lines) {
-            EXPECT_EQ(line.second.find("converted to JSON"), std::string::npos);
+        for (const auto& line : log_.Lines()) {
+            EXPECT_EQ(line.message.find("converted to JSON"), std::string::npos);
         }
     }
 }

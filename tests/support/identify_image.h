@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "identify_controller.h"
 
@@ -55,6 +56,8 @@ public:
     }
 
     const VORN_NVME_IDENTIFY_CONTROLLER_DATA& Data() const { return data_; }
+    // The 4096 bytes, as the simulated controller serves them.
+    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(data_.raw, data_.raw + sizeof data_.raw); }
     operator const VORN_NVME_IDENTIFY_CONTROLLER_DATA&() const { return data_; }
 
 private:
