@@ -11,8 +11,8 @@
 #include "identify_image.h"
 #include "log_capture.h"
 
-using test_support::FullImage;
-using test_support::IdentifyImage;
+using vorn_test::FullImage;
+using vorn_test::IdentifyImage;
 namespace ID = IDCTRL;
 
 namespace {

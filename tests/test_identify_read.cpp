@@ -10,8 +10,8 @@
 #include "log_capture.h"
 #include "simulated_controller.h"
 
-using test_support::FullImage;
-using test_support::IdentifyImage;
+using vorn_test::FullImage;
+using vorn_test::IdentifyImage;
 
 namespace {
 

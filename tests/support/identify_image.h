@@ -11,7 +11,7 @@
 
 #include "identify_controller.h"
 
-namespace test_support {
+namespace vorn_test {
 
 class IdentifyImage {
 public:
@@ -108,4 +108,4 @@ inline IdentifyImage FullImage(uint8_t npss = 2) {
     return image;
 }
 
-}  // namespace test_support
+}  // namespace vorn_test
