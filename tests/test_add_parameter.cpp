@@ -1,11 +1,16 @@
 // Parameter entries: vorn::AddParameter against the expanded dictionary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <json/json.h>
 
 #include "vorn_definitions.h"
+#include "vorn_log.h"
 #include "vorn_nvme.h"
 
 namespace {
@@ -94,6 +99,59 @@ TEST_F(AddParameter, RefusedNameLeavesANullDocumentNull) {
     Json::Value parameters;
     EXPECT_THROW(vorn::AddParameter(parameters, "Temperature Sensor 0", "25 C"), vorn::VornError);
     EXPECT_TRUE(parameters.isNull());
+}
+
+// The verbose line of every added parameter, on a console captured in a file.
+class AddParameterLog : public AddParameter {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvex-addparameter-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        console_ = std::tmpfile();
+        ASSERT_NE(console_, nullptr);
+        vorn::logging::InitLoggers(std::make_shared<vorn::logging::ColorConsoleSink>(console_, false),
+                                   std::make_shared<vorn::logging::TraceFileSink>((dir_ / "trace.log").string()));
+    }
+    void TearDown() override {
+        vorn::logging::ShutdownLoggers();
+        if (console_ != nullptr) std::fclose(console_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Console() {
+        std::fflush(console_);
+        std::rewind(console_);
+        std::string text;
+        char buffer[256];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), console_)) > 0) text.append(buffer, n);
+        return text;
+    }
+
+    std::filesystem::path dir_;
+    std::FILE* console_ = nullptr;
+};
+
+TEST_F(AddParameterLog, VerboseLineNamesTheParameterAndItsValue) {
+    vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::verbose);
+    Json::Value parameters(Json::objectValue);
+    vorn::AddParameter(parameters, "Model", "ABC");
+    vorn::AddParameter(parameters, "Driver", "");
+    EXPECT_EQ(Console(), "Adding parameter 'Model' = ABC\nAdding parameter 'Driver' = \n");
+}
+
+TEST_F(AddParameterLog, NothingIsLoggedBelowVerbose) {
+    vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::debug);
+    Json::Value parameters(Json::objectValue);
+    vorn::AddParameter(parameters, "Model", "ABC");
+    EXPECT_EQ(Console(), "");
+}
+
+TEST_F(AddParameterLog, RefusedNameLogsNothing) {
+    vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::verbose);
+    Json::Value parameters(Json::objectValue);
+    EXPECT_THROW(vorn::AddParameter(parameters, "Model ", "ABC"), vorn::VornError);
+    EXPECT_EQ(Console(), "");
 }
 
 }  // namespace
