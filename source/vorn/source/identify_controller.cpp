@@ -120,6 +120,8 @@ constexpr Field VWCI_VALID = Bit(IDCTRL::VWCI, 7);
 
 bool HasRpmbUnits(Context& c, uint64_t) { return c.Value(RPMB_UNITS) != 0; }
 bool HasSgl(Context& c, uint64_t) { return c.Value(SGL_SUPPORT) != 0; }
+// MNTMT and MXTMT are written exactly when the HCTMA row was: the same gate on
+// the same bit gives the same answer, and lifting the version again changes nothing.
 bool HasHctma(Context& c, uint64_t) { return c.Gate13(c.Value(HCTMA_SUPPORTED)); }
 
 uint64_t ByteSum(const Context& c, std::size_t offset, std::size_t length) {
