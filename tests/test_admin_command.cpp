@@ -206,12 +206,13 @@ TEST_F(AdminCommand, ExceptionsInsideLeaveAsRuntimeErrorsWithTheLocationLine) {
         const char* name;
         std::function<void()> thrower;
         const char* firstLine;
+        const char* line;
     };
     const Case cases[] = {
-        {"std", [] { throw std::out_of_range("x"); }, "x"},
-        {"VornError passes no handler unchanged", [] { throw vorn::VornError("library"); }, "library"},
-        {"UsageError too", [] { throw vorn::UsageError("usage"); }, "usage"},
-        {"not a std::exception", [] { throw 42; }, "Unknown exception type"},
+        {"std", [] { throw std::out_of_range("x"); }, "x", "417"},
+        {"VornError passes no handler unchanged", [] { throw vorn::VornError("library"); }, "library", "417"},
+        {"UsageError too", [] { throw vorn::UsageError("usage"); }, "usage", "417"},
+        {"not a std::exception", [] { throw 42; }, "Unknown exception type", "422"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +229,8 @@ TEST_F(AdminCommand, ExceptionsInsideLeaveAsRuntimeErrorsWithTheLocationLine) {
             ADD_FAILURE() << "UsageError passed through";
         } catch (const std::runtime_error& e) {
             const std::string text = e.what();
-            EXPECT_THAT(text, StartsWith(std::string(c.firstLine) + "\n @ LINUX_ADMIN_COMMAND "
-                                                                      "source/vorn/source/nvme_admin_command "));
-            EXPECT_TRUE(std::regex_search(text, std::regex(R"(nvme_admin_command \d+$)"))) << text;
+            EXPECT_EQ(text, std::string(c.firstLine) + "\n @ LINUX_ADMIN_COMMAND source/vorn/source/nvme_admin_command " +
+                                c.line);
         }
     }
 }

@@ -23,6 +23,10 @@ static_assert(NVME_IOCTL_ADMIN_CMD == 0xC0484E41ul, "read/write, type 'N', numbe
 
 // The location text of the rethrown exceptions.
 const char* const ADMIN_COMMAND_PATH = "source/vorn/source/nvme_admin_command";
+// The line numbers of the location lines are part of the message texts that
+// users and scripts see; they are fixed, not taken from this file's layout.
+constexpr int ADMIN_COMMAND_STD_LINE = 417;
+constexpr int ADMIN_COMMAND_OTHER_LINE = 422;
 
 int SystemIoctl(int fd, unsigned long request, void* argument) {
     return ::ioctl(fd, request, argument);
@@ -141,9 +145,9 @@ int LINUX_ADMIN_COMMAND(NVME_ID fd, std::string name, int opcode, int nsid, int 
         if (!log1.isNull()) log1.append(record);
         if (!log2.isNull()) log2.append(record);
     } catch (const std::exception&) {
-        vorn::RethrowAtBoundary("LINUX_ADMIN_COMMAND", ADMIN_COMMAND_PATH, __LINE__);
+        vorn::RethrowAtBoundary("LINUX_ADMIN_COMMAND", ADMIN_COMMAND_PATH, ADMIN_COMMAND_STD_LINE);
     } catch (...) {
-        vorn::RethrowAtBoundary("LINUX_ADMIN_COMMAND", ADMIN_COMMAND_PATH, __LINE__);
+        vorn::RethrowAtBoundary("LINUX_ADMIN_COMMAND", ADMIN_COMMAND_PATH, ADMIN_COMMAND_OTHER_LINE);
     }
     return returnCode;
 }
