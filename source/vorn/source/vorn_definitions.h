@@ -107,10 +107,12 @@ public:
     explicit UsageError(std::string message) : std::runtime_error(message.c_str()) {}
 };
 
-// Called from a catch (...) block at a boundary function, after the handlers
-// that pass VornError / UsageError on unchanged: rethrows the exception being
-// handled as a std::runtime_error whose text gains the location line
+// Called from the handlers of a boundary function, after those that pass
+// VornError / UsageError on unchanged: rethrows the exception being handled as
+// a std::runtime_error whose text gains the location line
 // " @ <name> <path> <line>" ("Unknown exception type" for a non-std exception).
+// Boundaries call it from two handlers, `catch (const std::exception&)` and
+// `catch (...)`, each with its own fixed line number.
 [[noreturn]] void RethrowAtBoundary(const char* name, const char* path, int line);
 
 }  // namespace vorn
