@@ -7,7 +7,9 @@
 // working directory, which run-in-vm.sh copies back to the host.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,13 +144,14 @@ TEST(VmAdminCommand, CommandRefusedByTheDriveReturnsItsNvmeStatus) {
     Json::Value noList;
     Json::Value commandTimes(Json::arrayValue);
     const int result = vorn::NvmeAdminCommand(drive, "Start Extended Self-Test", noList, commandTimes, 0x14,
-                                              ALL_NAMESPACES, 1, 0, 0, 0, 0, 0, nullptr, nullptr, 0, false);
+                                              ALL_NAMESPACES, 1, 0, 0, 0, 0, 0, nullptr, nullptr, 0, true);
     vorn::CloseNvmeId(drive);
     EXPECT_EQ(result, 0x4001);
     EXPECT_TRUE(noList.isNull());
     ASSERT_EQ(commandTimes.size(), 1u);
     EXPECT_EQ(commandTimes[0]["admin command"].asString(), "Start Extended Self-Test");
     EXPECT_EQ(commandTimes[0]["return code"].asInt(), 0x4001);
+    EXPECT_TRUE(commandTimes[0]["allowed"].asBool());
 }
 
 TEST(VmSystemInfo, ReadsTheGuestSysfs) {
@@ -196,8 +199,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vorn::ExpandParameterInfo();  // the indexed names (power states), as at the program's start
     // The trace log (quorvex.trace.log in the working directory) shows every
-    // admin command the tests sent.
-    vorn::logging::InitLoggers();
+    // admin command and parameter in verbose lines; the console shows info
+    // and above, so that the test results stay readable.
+    auto console = std::make_shared<vorn::logging::ColorConsoleSink>(stdout, false);
+    console->set_level(vorn::logging::ToSpdlogLevel(plog::info));
+    vorn::logging::InitLoggers(console, std::make_shared<vorn::logging::TraceFileSink>(TRACELOG_NAME));
     vorn::TraceLogVerbose(__FILE__, __LINE__);
     return RUN_ALL_TESTS();
 }
