@@ -118,7 +118,11 @@ fi
 
 [[ -n $kernel ]] || kernel=$(newest_kernel_with_nvme)
 vmlinuz=/boot/vmlinuz-$kernel
-[[ -r $vmlinuz ]] || fail "kernel image $vmlinuz is missing or unreadable"
+[[ -f $vmlinuz ]] || fail "kernel image $vmlinuz is missing"
+if [[ ! -r $vmlinuz ]]; then
+  [[ $(id -u) -eq 0 ]] && fail "kernel image $vmlinuz is unreadable"
+  cannot_run "kernel image $vmlinuz is readable by root only"
+fi
 
 # ---------------------------------------------------------------- work area
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-vm.XXXXXX")
