@@ -4,7 +4,8 @@
 # Debian kernel's own nvme driver, and brings the program's files and exit
 # status back to the host. The controller has the serial number
 # QUORVEXE2E0001 and the PCI address 0000:00:02.0; its one namespace is a
-# 1 GiB throwaway sparse image.
+# 1 GiB throwaway sparse image. The guest is busybox with the host name
+# quorvex-vm and a copy of the host's /etc/os-release.
 #
 #   run-in-vm.sh [options] [--] PROGRAM [ARGUMENTS...]
 #
@@ -128,7 +129,7 @@ fi
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-vm.XXXXXX")
 qemu_pid=""
 cleanup() {
-  [[ -n $qemu_pid ]] && kill "$qemu_pid" 2>/dev/null || true
+  if [[ -n $qemu_pid ]]; then kill "$qemu_pid" 2>/dev/null || true; fi
   if ((keep)); then say "kept $tmp"; else rm -rf "$tmp"; fi
 }
 trap cleanup EXIT
@@ -163,8 +164,8 @@ carry_executable() {      # executable and its shared libraries
   # Scripts and static programs have no libraries ("not a dynamic executable").
   ldd "$exe" >/dev/null 2>&1 || return 0
   while read -r lib; do
-    [[ -f $lib ]] && copy_to_root "$lib"
-  done < <(ldd "$exe" | grep -o '/[^ ]*' )
+    if [[ -f $lib ]]; then copy_to_root "$lib"; fi
+  done < <(ldd "$exe" | grep -o '/[^ ]*')
 }
 
 # busybox: every applet a link to the binary, except "busybox" itself.
@@ -268,6 +269,7 @@ truncate -s 1G "$tmp/nvme.img"
 # The controller sits in PCI slot 2 of bus 0 (0000:00:02.0), fixed so that
 # tests can rely on its address.
 nvme_device="nvme,serial=$NVME_SERIAL,drive=nvm0,addr=2${nvme_options:+,$nvme_options}"
+# shellcheck disable=SC2054  # the commas belong to QEMU's option values
 qemu=(qemu-system-x86_64
   -accel "${QUORVEX_VM_ACCEL:-tcg}" -m "${QUORVEX_VM_MEMORY:-1024}" -smp 1
   -nodefaults -display none -monitor none -no-reboot
