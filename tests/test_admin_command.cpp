@@ -151,6 +151,21 @@ TEST_F(AdminCommand, ErrnoFailureIsReturnedRecordedAndLoggedBySeverityOfAllowed)
     }
 }
 
+TEST_F(AdminCommand, FailedIoctlThatLeftErrnoAtZeroIsReportedAsEio) {
+    vorn_test::ScopedIoctl failing([](int, unsigned long, void*) {
+        errno = 0;
+        return -1;
+    });
+    vorn_test::LogCapture log(plog::debug);
+    EXPECT_EQ(Send("Identify Controller", 0x06, 0, 1, nullptr, nullptr, 0), EIO);
+    ASSERT_EQ(log1_.size(), 1u);
+    EXPECT_EQ(log1_[0]["return code"].asInt(), EIO);
+    const auto errors = log.Messages(plog::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], StartsWith(" FAILED Identify Controller ioctl(file_descriptor,NVME_IOCTL_ADMIN_CMD,cmd) "
+                                      "failed with code 5 'Input/output error'. Completed in "));
+}
+
 TEST_F(AdminCommand, NvmeStatusIsAFailureNamedInHex) {
     drive_.SetLogPage(0x0D, Answer::Status(0x4109, 0x55));
     vorn_test::LogCapture log(plog::debug);

@@ -2,6 +2,7 @@
 // capabilities, command set attributes, power states, version gates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -102,6 +103,58 @@ TEST_F(IdentifyDecode, FullVersion14DriveGetsEveryEntry) {
     ASSERT_EQ(Decode(FullImage(3)), 0);
     ASSERT_FALSE(log_.Lines().empty());
     EXPECT_EQ(log_.Lines().back().message.rfind("Identify controller binary data converted to JSON in ", 0), 0u);
+}
+
+// The entries are added in the order of the structure's tables, which the
+// trace shows: within a field that order is not always bit order.
+TEST_F(IdentifyDecode, EntriesAreAddedInTableOrder) {
+    vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::verbose);
+    ASSERT_EQ(Decode(FullImage(1)), 0);
+    const std::string prefix = "Adding parameter '";
+    std::vector<std::string> added;
+    for (const auto& line : log_.Lines()) {
+        if (line.message.rfind(prefix, 0) == 0) {
+            added.push_back(line.message.substr(prefix.size(), line.message.find("' = ") - prefix.size()));
+        }
+    }
+    ASSERT_EQ(added.size(), 145u + 2u * 11u);
+    EXPECT_EQ(added.front(), "Controller Vendor");
+    EXPECT_EQ(added[144], "NVM Subsystem NVMe Qualified Name (SUBNQN)");  // last of the 145 fixed entries
+
+    const std::vector<std::string> inOrder = {
+        "Controller Vendor", "Subsystem Vendor", "PCI Vendor ID (VID)", "PCI Subsystem Vendor ID (SSVID)",
+        "Serial Number (SN)", "Model Number (MN)", "Firmware Revision (FR)", "Version (VER)",
+        "Firmware Activation Notices", "Namespace Attribute Notices", "Asymmetric Namespace Access Change Notices",
+        "FRU Globally Unique Identifier (FGUID)", "Command Retry Delay Time 1 (CRDT1)",
+        "PCIe Management Endpoint (PCIEME)", "SMBus Management Endpoint (SMBUSME)",
+        "Namespace Management and Attachment Commands", "Firmware Commit and Image Download Commands",
+        "Format NVM Command", "Security Send and Security Receive Command", "Device Self-test Command",
+        "Firmware Activation Without Reset", "Firmware Slots", "Firmware Slot 1 Read Status",
+        "Host Memory Buffer Preferred Size (HMPRE)", "Host Memory Buffer Minimum Size (HMMIN)",
+        "Replay Protected Memory Blocks (RPMBS)", "Number of RPMB Units", "Extended Device Self-test Time (EDSTT)",
+        "Host Controlled Thermal Management (HCTMA)", "Minimum Thermal Management Temperature (MNTMT)",
+        "Maximum Thermal Management Temperature (MXTMT)", "Overwrite Sanitize", "Block Erase Sanitize",
+        "Crypto Erase Sanitize", "No-Deallocate Inhibited (NDI)", "Persistent Event Log Size (PELS)",
+        "Maximum Submission Queue Entry Size", "Required Submission Queue Entry Size",
+        "Compare and Write Fused Operation", "Format All Namespaces", "Atomic Compare & Write Unit (ACWU)",
+        "SGL support in NVM command", "Maximum Number Allowed Namespaces (MNAN)",
+        "NVM Subsystem NVMe Qualified Name (SUBNQN)",
+    };
+    std::size_t previous = 0;
+    for (const auto& name : inOrder) {
+        const auto at = std::find(added.begin() + static_cast<std::ptrdiff_t>(previous), added.end(), name);
+        ASSERT_NE(at, added.end()) << name << " not added after its predecessor";
+        previous = static_cast<std::size_t>(at - added.begin());
+    }
+
+    const char* const powerState[] = {
+        " Maximum Power (MP)", " Active Power (ACTP)", " Active Power Workload (APW)", " Idle Power (IDLP)",
+        " Non-Operational State (NOPS)", " Entry Latency (ENLAT)", " Exit Latency (EXLAT)",
+        " Relative Read Throughput (RRT)", " Relative Read Latency (RRL)", " Relative Write Throughput (RWT)",
+        " Relative Write Latency (RWL)"};
+    for (std::size_t i = 0; i < 22; ++i) {
+        EXPECT_EQ(added[145 + i], "Power State " + std::to_string(i / 11) + powerState[i % 11]);
+    }
 }
 
 TEST_F(IdentifyDecode, ValuesOfTheFullDrive) {

@@ -103,6 +103,12 @@ TEST(Formatters, FunctionNameFromSignature) {
     EXPECT_EQ(FunctionName("std::map<int, int> Build()"), "Build");
     EXPECT_EQ(FunctionName("std::string vorn::ToHex(T) [with T = int; std::string = std::__cxx11::basic_string<char>]"),
               "vorn::ToHex");
+    EXPECT_EQ(FunctionName("void vorn::Table<A, N>::Walk() [with A = int; int N = 3]"), "vorn::Table<A, N>::Walk");
+    EXPECT_EQ(FunctionName("std::vector<std::pair<int, int> > vorn::Pairs()"), "vorn::Pairs");
+    EXPECT_EQ(FunctionName("std::ostream& vorn::operator<<(std::ostream&, const X&)"), "vorn::operator<<");
+    EXPECT_EQ(FunctionName("T* vorn::Handle::operator->() const"), "vorn::Handle::operator->");
+    EXPECT_EQ(FunctionName("bool vorn::Row::operator>(const Row&) const"), "vorn::Row::operator>");
+    EXPECT_EQ(FunctionName("vorn::F()::<lambda(int)>"), "vorn::F");
     EXPECT_EQ(FunctionName("Odd"), "Odd");
     EXPECT_EQ(FunctionName(nullptr), "");
 }
@@ -113,6 +119,8 @@ TEST_F(Loggers, ConsoleWithoutTerminalHasNoEscapes) {
     VLOG_ERROR("e {} {0}");
     VLOG_INFO("i");
     EXPECT_EQ(ReadAll(console_), "f\ne {} {0}\ni\n");
+    // The trace logger gets the text unchanged too: never read as a format string.
+    EXPECT_NE(ReadFile(TracePath()).find("] e {} {0}\n"), std::string::npos);
 }
 
 TEST_F(Loggers, ConsoleOnTerminalIsColouredBySeverity) {

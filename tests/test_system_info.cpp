@@ -121,6 +121,7 @@ TEST_F(OneDriveHost, SystemMembersAndDriveLine) {
     EXPECT_EQ(system["nvme list"][0], "DRIVE 0 : Samsung SSD 1TB 1000GB");
 
     EXPECT_EQ(log.Messages(plog::debug)[0], "Date:              " + system["date"].asString());
+    EXPECT_EQ(log.Messages(plog::debug)[1], "Hostname:          " + system["hostname"].asString());
     EXPECT_EQ(log.Messages(plog::debug)[2], "User:              NA");
     EXPECT_EQ(log.Messages(plog::debug)[3], "Working Directory: NA");
     EXPECT_THAT(log.Messages(plog::debug).back(), testing::StartsWith("System info read in "));
@@ -131,6 +132,7 @@ TEST_F(OneDriveHost, ElevenPciParametersOfDriveAndRootPort) {
     drive_.maxLinkWidth = "4";
     drive_.currentLinkSpeed = "8.0 GT/s PCIe";
     drive_.currentLinkWidth = "4";
+    vorn_test::LogCapture log(plog::verbose);
     const Json::Value info = ReadWith(drive_);
     const Json::Value& parameters = info["nvme"]["parameters"];
     EXPECT_EQ(parameters.size(), 11u);
@@ -154,6 +156,16 @@ TEST_F(OneDriveHost, ElevenPciParametersOfDriveAndRootPort) {
         EXPECT_EQ(parameters[name]["source"], "Calculated");
         EXPECT_EQ(parameters[name]["description"], PARAMETER_INFO.at(name).description);
     }
+    // Added in this order: the drive's link, its location, then the root port.
+    std::vector<std::string> added;
+    for (const std::string& message : log.Messages(plog::verbose)) {
+        if (message.rfind("Adding parameter '", 0) == 0) added.push_back(message);
+    }
+    std::vector<std::string> inOrder;
+    for (const auto& [name, value] : expected) {
+        inOrder.push_back(std::string("Adding parameter '") + name + "' = " + value);
+    }
+    EXPECT_EQ(added, inOrder);
 }
 
 TEST_F(OneDriveHost, LinkWidthSpeedAndBandwidthTexts) {

@@ -76,9 +76,20 @@ std::string FunctionName(const char* prettyFunction) {
     const char* begin = prettyFunction;
     const char* end = std::strchr(begin, '(');
     if (end == nullptr) return std::string(begin);
-    // The last blank before the parameter list ends the return type.
-    for (const char* i = end; i > begin; --i) {
-        if (*(i - 1) == ' ') {
+    // An operator's own '<' and '>' are no template brackets: scan from before its symbol.
+    const char* scan = end;
+    while (scan > begin && std::strchr("<>=!+-*/%^&|~,[]", *(scan - 1)) != nullptr) --scan;
+    if (scan - begin < 8 || std::strncmp(scan - 8, "operator", 8) != 0) scan = end;
+    // The last blank before the parameter list that stands outside a template
+    // argument list ("Table<A, N>::Walk") ends the return type.
+    int depth = 0;
+    for (const char* i = scan; i > begin; --i) {
+        const char c = *(i - 1);
+        if (c == '>') {
+            ++depth;
+        } else if (c == '<') {
+            if (depth > 0) --depth;
+        } else if (c == ' ' && depth == 0) {
             begin = i;
             break;
         }
