@@ -87,6 +87,8 @@ std::string Vendor(const Context&, uint64_t v) { return LookupPciVendor(ToHexStr
 std::string Version(const Context&, uint64_t v) { return GetNvmeVersion(static_cast<unsigned long>(v)); }
 // A field in units of 100 milliseconds.
 std::string HundredMs(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v * 100)) + " mS"; }
+// A count of 100 millisecond units with its time: "5 (500 mS)".
+std::string RetryDelay(const Context& c, uint64_t v) { return Number(c, v) + " (" + HundredMs(c, v) + ")"; }
 std::string BigNumber(const Context& c, std::size_t offset) { return ToBigNumberString(To128bitNumber(c.data.Bytes(offset, 16))); }
 
 // texts[value], the last text standing for every larger value.
@@ -173,9 +175,9 @@ const Row CONTROLLER_ROWS[] = {
     {"Read Recovery Levels Supported (RRLS)", Whole(RRLS, 2), Gate14, Hex4},
     {"Controller Type (CNTRLTYPE)", Whole(CNTRLTYPE, 1), Gate14, [](const Context&, uint64_t v) { return Choice(v, {"Not Reported", "I/O Controller", "Discovery Controller", "Admin Controller", "Reserved"}); }},
     {"FRU Globally Unique Identifier (FGUID)", NO_FIELD, [](Context& c, uint64_t) { return c.Gate13(ByteSum(c, FGUID, 16)); }, [](const Context& c, uint64_t) { return GetFguid(c.data.Bytes(FGUID, 16)); }},
-    {"Command Retry Delay Time 1 (CRDT1)", Whole(CRDT1, 2), Gate14, [](const Context& c, uint64_t v) { return Number(c, v) + " (" + HundredMs(c, v) + ")"; }},
-    {"Command Retry Delay Time 2 (CRDT2)", Whole(CRDT2, 2), Gate14, [](const Context& c, uint64_t v) { return Number(c, v) + " (" + HundredMs(c, v) + ")"; }},
-    {"Command Retry Delay Time 3 (CRDT3)", Whole(CRDT3, 2), Gate14, [](const Context& c, uint64_t v) { return Number(c, v) + " (" + HundredMs(c, v) + ")"; }},
+    {"Command Retry Delay Time 1 (CRDT1)", Whole(CRDT1, 2), Gate14, RetryDelay},
+    {"Command Retry Delay Time 2 (CRDT2)", Whole(CRDT2, 2), Gate14, RetryDelay},
+    {"Command Retry Delay Time 3 (CRDT3)", Whole(CRDT3, 2), Gate14, RetryDelay},
     {"NVMe Storage Device (NVMESD)", Bit(NVMSR, 0), [](Context& c, uint64_t) { return c.Value(NVMSR_ANY) != 0; }, Supported},
     {"NVMe Enclosure (NVMEE)", Bit(NVMSR, 1), [](Context& c, uint64_t) { return c.Value(NVMSR_ANY) != 0; }, Supported},
     {"VPD Write Cycles Remaining (VWCR)", Bits(VWCI, 1, 0, 7), [](Context& c, uint64_t) { return c.Value(VWCI_VALID) == 1; }, Number},
@@ -314,6 +316,11 @@ std::string ScaledPower(uint16_t field, unsigned int scale) {
     return "Invalid Power Scale";
 }
 
+// ENLAT and EXLAT in microseconds.
+std::string Latency(uint32_t microseconds) {
+    return microseconds == 0 ? std::string(NOT_REPORTED) : ToMicroSecondString(microseconds);
+}
+
 // One parameter of a power state: the name after "Power State <i>" and the
 // value text of the descriptor that begins at byte `d`.
 struct PowerStateRow {
@@ -327,8 +334,8 @@ const PowerStateRow POWER_STATE_ROWS[] = {
     {" Active Power Workload (APW)", [](const Data& data, std::size_t d) { return Choice(data.U8(d + 22) & 0x07u, {"No workload", "Workload #1", "Workload #2", "Reserved"}); }},
     {" Idle Power (IDLP)", [](const Data& data, std::size_t d) { return ScaledPower(data.U16(d + 16), data.U8(d + 18) >> 6); }},
     {" Non-Operational State (NOPS)", [](const Data& data, std::size_t d) { return std::string(data.Bit(d + 3, 1) ? "True" : "False"); }},
-    {" Entry Latency (ENLAT)", [](const Data& data, std::size_t d) { const uint32_t v = data.U32(d + 4); return v == 0 ? std::string(NOT_REPORTED) : ToMicroSecondString(v); }},
-    {" Exit Latency (EXLAT)", [](const Data& data, std::size_t d) { const uint32_t v = data.U32(d + 8); return v == 0 ? std::string(NOT_REPORTED) : ToMicroSecondString(v); }},
+    {" Entry Latency (ENLAT)", [](const Data& data, std::size_t d) { return Latency(data.U32(d + 4)); }},
+    {" Exit Latency (EXLAT)", [](const Data& data, std::size_t d) { return Latency(data.U32(d + 8)); }},
     {" Relative Read Throughput (RRT)", [](const Data& data, std::size_t d) { return std::to_string(data.U8(d + 12) & 0x1Fu); }},
     {" Relative Read Latency (RRL)", [](const Data& data, std::size_t d) { return std::to_string(data.U8(d + 13) & 0x1Fu); }},
     {" Relative Write Throughput (RWT)", [](const Data& data, std::size_t d) { return std::to_string(data.U8(d + 14) & 0x1Fu); }},

@@ -11,27 +11,9 @@
 #include <json/json.h>
 
 #include "vorn_definitions.h"
+#include "vorn.h"
 #include "vorn_nvme.h"
 
-namespace vorn {
-
-// Little-endian unsigned value of `width` bytes (0 to 8) at `offset` of a
-// buffer of `size` bytes. Throws std::out_of_range when the field does not lie
-// wholly inside the buffer.
-inline uint64_t LittleEndianAt(const unsigned char* data, std::size_t size, std::size_t offset,
-                               std::size_t width) {
-    if (width > 8 || offset > size || width > size - offset) {
-        throw std::out_of_range("Field at byte " + std::to_string(offset) + " of " + std::to_string(width) +
-                                " bytes lies outside a structure of " + std::to_string(size) + " bytes");
-    }
-    uint64_t value = 0;
-    for (std::size_t i = width; i > 0; --i) {
-        value = (value << 8) | data[offset + i - 1];
-    }
-    return value;
-}
-
-}  // namespace vorn
 
 // The Identify Controller data structure exactly as the drive returns it
 // (NVMe 1.4 layout, 4096 bytes, multi-byte fields little-endian). A new object

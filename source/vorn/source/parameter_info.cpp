@@ -80,7 +80,7 @@ constexpr ParameterRow PARAMETER_ROWS[] = {
     {"Asymmetric Namespace Access Reporting", "Identify Controller", "Controller support for Asymmetric Namespace Access Reporting"},
     {"Maximum Data Transfer Size (MDTS)", "Identify Controller", "Maximum data transfer size between host and controller as a power of two of the minimum memory page size"},
     {"Controller ID (CNTLID)", "Identify Controller", "NVM subsystem unique controller identifier"},
-    {"Version (VER)", "Identify Controller", "NVMe version: https://nvmexpress.org/specifications/"},
+    {"Version (VER)", "Identify Controller", "NVMe version: https://nvmexpress.org/"},
     {"RTD3 Resume Latency (RTD3R)", "Identify Controller", "Expected latency in microseconds to resume from Runtime D3"},
     {"RTD3 Entry Latency (RTD3E)", "Identify Controller", "Typical latency in microseconds to enter Runtime D3"},
     {"Firmware Activation Notices", "Identify Controller", "Controller support for sending Firmware Activation Notices, from OAES"},

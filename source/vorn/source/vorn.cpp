@@ -41,12 +41,6 @@ namespace vorn {
 // ---------------------------------------------------------------------------
 namespace {
 
-uint64_t ReadLe64(const unsigned char* bytes) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
-    return value;
-}
-
 // Separators left of the '.' (or of the end when there is none).
 std::string WithSeparators(std::string text) {
     const std::string::size_type point = text.find('.');
@@ -57,9 +51,9 @@ std::string WithSeparators(std::string text) {
 }  // namespace
 
 boost::multiprecision::uint128_t To128bitNumber(const unsigned char* bytes) {
-    boost::multiprecision::uint128_t value = ReadLe64(bytes + 8);
+    boost::multiprecision::uint128_t value = LittleEndianAt(bytes, 16, 8, 8);
     value <<= 64;
-    value |= ReadLe64(bytes);
+    value |= LittleEndianAt(bytes, 16, 0, 8);
     return value;
 }
 

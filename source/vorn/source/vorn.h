@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
@@ -13,6 +15,22 @@
 #include "vorn_definitions.h"
 
 namespace vorn {
+
+// Little-endian unsigned value of `width` bytes (0 to 8) at `offset` of a
+// buffer of `size` bytes. Throws std::out_of_range when the field does not lie
+// wholly inside the buffer.
+inline uint64_t LittleEndianAt(const unsigned char* data, std::size_t size, std::size_t offset,
+                               std::size_t width) {
+    if (width > 8 || offset > size || width > size - offset) {
+        throw std::out_of_range("Field at byte " + std::to_string(offset) + " of " + std::to_string(width) +
+                                " bytes lies outside a structure of " + std::to_string(size) + " bytes");
+    }
+    uint64_t value = 0;
+    for (std::size_t i = width; i > 0; --i) {
+        value = (value << 8) | data[offset + i - 1];
+    }
+    return value;
+}
 
 // 128-bit numbers -------------------------------------------------------------
 // The 16 bytes little-endian, the first 8 bytes being the low half.

@@ -86,23 +86,18 @@ std::string GetOsReleaseValue(const std::string& path, const std::string& key) {
 // standard conversions do and gives nothing where those would throw (no
 // number, out of range) or where the number is not finite.
 // ---------------------------------------------------------------------------
-std::optional<long double> ToLeadingLongDouble(const std::string& text) {
+template <typename Floating>
+std::optional<Floating> ToLeadingFloating(const std::string& text, Floating (*convert)(const char*, char**)) {
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const long double value = std::strtold(begin, &end);
+    const Floating value = convert(begin, &end);
     if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
-std::optional<float> ToLeadingFloat(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(begin, &end);
-    if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+std::optional<long double> ToLeadingLongDouble(const std::string& text) { return ToLeadingFloating(text, std::strtold); }
+std::optional<float> ToLeadingFloat(const std::string& text) { return ToLeadingFloating(text, std::strtof); }
 
 std::optional<int> ToLeadingInt(const std::string& text, int base) {
     const char* begin = text.c_str();
@@ -317,20 +312,13 @@ int MakeDirectoryTree(const std::string& path) {
     return ::mkdir(path.c_str(), mode);
 }
 
+// On Linux the user name and working directory are not reported.
 std::string GetUsername() {
-    try {
-        return "NA";
-    } catch (...) {
-        return "";
-    }
+    return "NA";
 }
 
 std::string GetDirectory() {
-    try {
-        return "NA";
-    } catch (...) {
-        return "Unknown";
-    }
+    return "NA";
 }
 
 std::string GetHostname() {
