@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "decode_table.h"
 #include "nvme_admin_command.h"
 #include "vorn.h"
 #include "vorn_log.h"
@@ -15,25 +16,6 @@ namespace {
 
 using Data = VORN_NVME_IDENTIFY_CONTROLLER_DATA;
 
-// A field of the structure: `count` bits from bit `shift` of the little-endian
-// value of `width` bytes at `offset`. Width 0 marks a row whose value text reads
-// the bytes itself (texts, identifiers, 128-bit numbers).
-struct Field {
-    uint16_t offset;
-    uint8_t width;
-    uint8_t shift;
-    uint8_t count;
-};
-
-constexpr Field Whole(uint16_t offset, uint8_t width) { return {offset, width, 0, static_cast<uint8_t>(8 * width)}; }
-constexpr Field Bit(uint16_t offset, uint8_t bit) {
-    return {static_cast<uint16_t>(offset + bit / 8), 1, static_cast<uint8_t>(bit % 8), 1};
-}
-constexpr Field Bits(uint16_t offset, uint8_t width, uint8_t shift, uint8_t count) {
-    return {offset, width, shift, count};
-}
-constexpr Field NO_FIELD{0, 0, 0, 0};
-
 // What one decoding works with: the data, the controller's version and the
 // highest detected version that the version gates raise.
 struct Context {
@@ -41,12 +23,7 @@ struct Context {
     unsigned int version;
     unsigned int& highestVersion;
 
-    uint64_t Value(Field field) const {
-        if (field.width == 0) return 0;
-        const uint64_t whole = LittleEndianAt(data.raw, sizeof data.raw, field.offset, field.width);
-        const uint64_t mask = field.count >= 64 ? ~uint64_t{0} : (uint64_t{1} << field.count) - 1;
-        return (whole >> field.shift) & mask;
-    }
+    uint64_t Value(Field field) const { return FieldValue(data.raw, sizeof data.raw, field); }
     bool Gate13(uint64_t field) { return IsVersion1p3(version, highestVersion, field); }
     bool Gate14(uint64_t field) { return IsVersion1p4(version, highestVersion, field); }
     // The bytes as they are: blanks and NUL bytes stay.
@@ -55,20 +32,11 @@ struct Context {
     }
 };
 
-using Condition = bool (*)(Context&, uint64_t value);
 using Format = std::string (*)(const Context&, uint64_t value);
-
-// One parameter: its dictionary name, the field it shows, when it is written
-// and how its value is written.
-struct Row {
-    const char* name;
-    Field field;
-    Condition condition;
-    Format format;
-};
+using Row = DecodeRow<Context>;
+constexpr auto Always = vorn::Always<Context>;
 
 // Conditions -----------------------------------------------------------------
-bool Always(Context&, uint64_t) { return true; }
 bool Gate13(Context& c, uint64_t value) { return c.Gate13(value); }
 bool Gate14(Context& c, uint64_t value) { return c.Gate14(value); }
 
@@ -91,14 +59,6 @@ std::string HundredMs(const Context&, uint64_t v) { return ToNumberString(static
 std::string RetryDelay(const Context& c, uint64_t v) { return Number(c, v) + " (" + HundredMs(c, v) + ")"; }
 std::string BigNumber(const Context& c, std::size_t offset) { return ToBigNumberString(To128bitNumber(c.data.Bytes(offset, 16))); }
 
-// texts[value], the last text standing for every larger value.
-std::string Choice(uint64_t value, std::initializer_list<const char*> texts) {
-    const uint64_t last = texts.size() - 1;
-    return *(texts.begin() + (value < last ? value : last));
-}
-
-constexpr char NOT_REPORTED[] = "Not Reported";
-constexpr char NOT_SUPPORTED[] = "Not Supported";
 constexpr char UNRESTRICTED[] = "Unrestricted";
 constexpr char UNDEFINED[] = "Undefined";
 constexpr char NO_LIMITATIONS[] = "No limitations";
@@ -342,15 +302,6 @@ const PowerStateRow POWER_STATE_ROWS[] = {
     {" Relative Write Latency (RWL)", [](const Data& data, std::size_t d) { return std::to_string(data.U8(d + 15) & 0x1Fu); }},
 };
 
-void AddControllerParameters(Context& context, Json::Value& parameters) {
-    for (const Row& row : CONTROLLER_ROWS) {
-        const uint64_t value = context.Value(row.field);
-        if (row.condition(context, value)) {
-            AddParameter(parameters, row.name, row.format(context, value));
-        }
-    }
-}
-
 // States 0 to NPSS. The dictionary names power states 0 to 31 only, so an NPSS
 // of 32 or more fails at the first name of state 32, whose value reads only
 // the first bytes of the (still in-bounds) descriptor at byte 3072.
@@ -405,7 +356,7 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
         }
         Json::Value& parameters = info["nvme"]["parameters"];
         Context context{data, version, highestVersion};
-        AddControllerParameters(context, parameters);
+        AddRows(context, CONTROLLER_ROWS, parameters);
         AddPowerStateParameters(data, parameters);
         VLOG_VERBOSE("Identify controller binary data converted to JSON in " + GetHiResDiffTimeString(start, 3));
         return 0;

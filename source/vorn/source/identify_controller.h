@@ -18,24 +18,7 @@
 // The Identify Controller data structure exactly as the drive returns it
 // (NVMe 1.4 layout, 4096 bytes, multi-byte fields little-endian). A new object
 // is all zero.
-struct VORN_NVME_IDENTIFY_CONTROLLER_DATA {
-    unsigned char raw[IDENTIFY_CONTROLLER_LENGTH] = {};
-
-    uint8_t U8(std::size_t offset) const { return static_cast<uint8_t>(vorn::LittleEndianAt(raw, sizeof raw, offset, 1)); }
-    uint16_t U16(std::size_t offset) const { return static_cast<uint16_t>(vorn::LittleEndianAt(raw, sizeof raw, offset, 2)); }
-    uint32_t U32(std::size_t offset) const { return static_cast<uint32_t>(vorn::LittleEndianAt(raw, sizeof raw, offset, 4)); }
-    uint64_t U64(std::size_t offset) const { return vorn::LittleEndianAt(raw, sizeof raw, offset, 8); }
-    // Bit `bit` of the little-endian field that starts at `offset` (0 or 1).
-    unsigned int Bit(std::size_t offset, unsigned int bit) const { return (U8(offset + bit / 8) >> (bit % 8)) & 1u; }
-    // The `length` bytes at `offset`; throws std::out_of_range unless all of them lie inside.
-    const unsigned char* Bytes(std::size_t offset, std::size_t length) const {
-        if (offset > sizeof raw || length > sizeof raw - offset) {
-            throw std::out_of_range("Bytes " + std::to_string(offset) + " to " + std::to_string(offset + length) +
-                                    " lie outside the Identify Controller data");
-        }
-        return raw + offset;
-    }
-};
+struct VORN_NVME_IDENTIFY_CONTROLLER_DATA : vorn::RawStructure<IDENTIFY_CONTROLLER_LENGTH> {};
 static_assert(sizeof(VORN_NVME_IDENTIFY_CONTROLLER_DATA) == 4096, "Identify Controller data is 4096 bytes");
 
 // Byte offsets of the Identify Controller fields (NVMe 1.4, Figure 247).

@@ -32,6 +32,32 @@ inline uint64_t LittleEndianAt(const unsigned char* data, std::size_t size, std:
     return value;
 }
 
+// A structure the drive returned, as raw bytes in the NVMe layout (multi-byte
+// fields little-endian), read only through bounds-checked accessors: a field
+// that does not lie wholly inside the structure throws std::out_of_range.
+// A new object is all zero. The raw NVMe structures derive from it with their
+// length, so that each is exactly that many bytes.
+template <std::size_t Length>
+struct RawStructure {
+    static constexpr std::size_t LENGTH = Length;
+    unsigned char raw[Length] = {};
+
+    uint8_t U8(std::size_t offset) const { return static_cast<uint8_t>(LittleEndianAt(raw, Length, offset, 1)); }
+    uint16_t U16(std::size_t offset) const { return static_cast<uint16_t>(LittleEndianAt(raw, Length, offset, 2)); }
+    uint32_t U32(std::size_t offset) const { return static_cast<uint32_t>(LittleEndianAt(raw, Length, offset, 4)); }
+    uint64_t U64(std::size_t offset) const { return LittleEndianAt(raw, Length, offset, 8); }
+    // Bit `bit` of the little-endian field that starts at `offset` (0 or 1).
+    unsigned int Bit(std::size_t offset, unsigned int bit) const { return (U8(offset + bit / 8) >> (bit % 8)) & 1u; }
+    // The `length` bytes at `offset`.
+    const unsigned char* Bytes(std::size_t offset, std::size_t length) const {
+        if (offset > Length || length > Length - offset) {
+            throw std::out_of_range("Bytes " + std::to_string(offset) + " to " + std::to_string(offset + length) +
+                                    " lie outside a structure of " + std::to_string(Length) + " bytes");
+        }
+        return raw + offset;
+    }
+};
+
 // 128-bit numbers -------------------------------------------------------------
 // The 16 bytes little-endian, the first 8 bytes being the low half.
 boost::multiprecision::uint128_t To128bitNumber(const unsigned char* bytes);

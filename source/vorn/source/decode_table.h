@@ -1,0 +1,82 @@
+// The decoders' common shape: a raw structure is decoded by a table of rows,
+// each naming a parameter, the field it shows, when it is written and how its
+// value is written. Shared by every decoder of Identify data, log pages and
+// features.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include <json/json.h>
+
+#include "vorn.h"
+#include "vorn_nvme.h"
+
+namespace vorn {
+
+// A field of a structure: `count` bits from bit `shift` of the little-endian
+// value of `width` bytes at `offset`. Width 0 marks a row whose value text
+// reads the bytes itself (texts, identifiers, 128-bit numbers).
+struct Field {
+    uint32_t offset;
+    uint8_t width;
+    uint8_t shift;
+    uint8_t count;
+};
+
+constexpr Field Whole(uint32_t offset, uint8_t width) { return {offset, width, 0, static_cast<uint8_t>(8 * width)}; }
+constexpr Field Bit(uint32_t offset, uint8_t bit) { return {offset + bit / 8u, 1, static_cast<uint8_t>(bit % 8), 1}; }
+constexpr Field Bits(uint32_t offset, uint8_t width, uint8_t shift, uint8_t count) {
+    return {offset, width, shift, count};
+}
+constexpr Field NO_FIELD{0, 0, 0, 0};
+
+// The value of `field` in the `size` bytes at `data` (0 for NO_FIELD); throws
+// std::out_of_range when the field does not lie wholly inside.
+inline uint64_t FieldValue(const unsigned char* data, std::size_t size, Field field) {
+    if (field.width == 0) return 0;
+    const uint64_t whole = LittleEndianAt(data, size, field.offset, field.width);
+    const uint64_t mask = field.count >= 64 ? ~uint64_t{0} : (uint64_t{1} << field.count) - 1;
+    return (whole >> field.shift) & mask;
+}
+
+// texts[value], the last text standing for every larger value.
+inline std::string Choice(uint64_t value, std::initializer_list<const char*> texts) {
+    const uint64_t last = texts.size() - 1;
+    return *(texts.begin() + (value < last ? value : last));
+}
+
+// One parameter row of a decoder whose decoding state is `Context`: its
+// dictionary name, the field it shows, when it is written and how its value
+// is written. A Context provides `uint64_t Value(Field) const`.
+template <typename Context>
+struct DecodeRow {
+    const char* name;
+    Field field;
+    bool (*condition)(Context&, uint64_t value);
+    std::string (*format)(const Context&, uint64_t value);
+};
+
+template <typename Context>
+bool Always(Context&, uint64_t) {
+    return true;
+}
+
+// Adds every row whose condition holds, in table order.
+template <typename Context, std::size_t N>
+void AddRows(Context& context, const DecodeRow<Context> (&rows)[N], Json::Value& parameters) {
+    for (const DecodeRow<Context>& row : rows) {
+        const uint64_t value = context.Value(row.field);
+        if (row.condition(context, value)) {
+            AddParameter(parameters, row.name, row.format(context, value));
+        }
+    }
+}
+
+// Texts several decoders share.
+constexpr char NOT_REPORTED[] = "Not Reported";
+constexpr char NOT_SUPPORTED[] = "Not Supported";
+
+}  // namespace vorn
