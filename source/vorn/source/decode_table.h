@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include "vorn.h"
+#include "vorn_log.h"
 #include "vorn_nvme.h"
 
 namespace vorn {
@@ -73,6 +74,22 @@ void AddRows(Context& context, const DecodeRow<Context> (&rows)[N], Json::Value&
             AddParameter(parameters, row.name, row.format(context, value));
         }
     }
+}
+
+// Runs one step of a reader or decoder that must not throw: an exception is
+// logged at error level as `failure` followed by its text ("Unknown exception"
+// for one that is not a standard exception) and gives 1; otherwise the step's
+// own result.
+template <typename Step>
+int RunGuarded(const std::string& failure, Step step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        VLOG_ERROR(failure + e.what());
+    } catch (...) {
+        VLOG_ERROR(failure + "Unknown exception");
+    }
+    return 1;
 }
 
 // Texts several decoders share.
