@@ -18,14 +18,7 @@ using Data = VORN_NVME_IDENTIFY_CONTROLLER_DATA;
 
 // What one decoding works with: the data, the controller's version and the
 // highest detected version that the version gates raise.
-struct Context {
-    const Data& data;
-    unsigned int version;
-    unsigned int& highestVersion;
-
-    uint64_t Value(Field field) const { return FieldValue(data.raw, sizeof data.raw, field); }
-    bool Gate13(uint64_t field) { return IsVersion1p3(version, highestVersion, field); }
-    bool Gate14(uint64_t field) { return IsVersion1p4(version, highestVersion, field); }
+struct Context : GatedContext<Data> {
     // The bytes as they are: blanks and NUL bytes stay.
     std::string RawText(std::size_t offset, std::size_t length) const {
         return std::string(reinterpret_cast<const char*>(data.Bytes(offset, length)), length);
@@ -36,9 +29,8 @@ using Format = std::string (*)(const Context&, uint64_t value);
 using Row = DecodeRow<Context>;
 constexpr auto Always = vorn::Always<Context>;
 
-// Conditions -----------------------------------------------------------------
-bool Gate13(Context& c, uint64_t value) { return c.Gate13(value); }
-bool Gate14(Context& c, uint64_t value) { return c.Gate14(value); }
+constexpr auto Gate13 = vorn::Gate13<Context>;
+constexpr auto Gate14 = vorn::Gate14<Context>;
 
 // Value texts ----------------------------------------------------------------
 std::string Supported(const Context&, uint64_t v) { return ToSupported(v); }
@@ -355,7 +347,7 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
             FormatHexData(data.raw, sizeof data.raw, info["raw hex data"]["Identify Controller"]);
         }
         Json::Value& parameters = info["nvme"]["parameters"];
-        Context context{data, version, highestVersion};
+        Context context{{data, version, highestVersion}};
         AddRows(context, CONTROLLER_ROWS, parameters);
         AddPowerStateParameters(data, parameters);
         VLOG_VERBOSE("Identify controller binary data converted to JSON in " + GetHiResDiffTimeString(start, 3));

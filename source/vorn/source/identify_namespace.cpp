@@ -16,25 +16,14 @@ namespace {
 using Data = VORN_NVME_IDENTIFY_NAMESPACE_DATA;
 using namespace IDNS;
 
-// What one decoding works with: the data, the controller's version and the
-// highest detected version that the version gates raise.
-struct Context {
-    const Data& data;
-    unsigned int version;
-    unsigned int& highestVersion;
-
-    uint64_t Value(Field field) const { return FieldValue(data.raw, sizeof data.raw, field); }
-    bool Gate13(uint64_t field) { return IsVersion1p3(version, highestVersion, field); }
-    bool Gate14(uint64_t field) { return IsVersion1p4(version, highestVersion, field); }
-};
-
+using Context = GatedContext<Data>;
 using Format = std::string (*)(const Context&, uint64_t value);
 using Row = DecodeRow<Context>;
 constexpr auto Always = vorn::Always<Context>;
+constexpr auto Gate13 = vorn::Gate13<Context>;
+constexpr auto Gate14 = vorn::Gate14<Context>;
 
 // Conditions -----------------------------------------------------------------
-bool Gate13(Context& c, uint64_t value) { return c.Gate13(value); }
-bool Gate14(Context& c, uint64_t value) { return c.Gate14(value); }
 
 constexpr Field ATOMIC_WRITES = Bit(NSFEAT, 1);
 constexpr Field IO_OPTIMIZE_FIELDS = Bit(NSFEAT, 4);
