@@ -9,11 +9,10 @@
 #include "identify_image.h"
 #include "log_capture.h"
 #include "log_page_firmware_effects.h"
-#include "nvme_images.h"
+#include "raw_page.h"
 
 using vorn_test::ByteBuilder;
 using vorn_test::IdentifyImage;
-using vorn_test::PageOf;
 
 namespace {
 
@@ -22,12 +21,12 @@ protected:
     static void SetUpTestSuite() { vorn::ExpandParameterInfo(); }
 
     int Slots(const ByteBuilder& bytes, uint8_t frmw, uint32_t bytesRead = 512) {
-        const auto page = PageOf<VORN_NVME_LOGPAGE_03_DATA>(bytes);
-        return vorn::ConvertLogPage3(info_, &page, IdentifyImage().U8(IDCTRL::FRMW, frmw), bytesRead);
+        const vorn_test::RawPage<VORN_NVME_LOGPAGE_03_DATA> page(bytes, bytesRead);
+        return vorn::ConvertLogPage3(info_, page.Get(), IdentifyImage().U8(IDCTRL::FRMW, frmw), page.BytesRead());
     }
     int Effects(const ByteBuilder& bytes, uint32_t bytesRead = 4096) {
-        const auto page = PageOf<VORN_NVME_LOGPAGE_05_DATA>(bytes);
-        return vorn::ConvertLogPage5(info_, &page, IdentifyImage(), bytesRead);
+        const vorn_test::RawPage<VORN_NVME_LOGPAGE_05_DATA> page(bytes, bytesRead);
+        return vorn::ConvertLogPage5(info_, page.Get(), IdentifyImage(), page.BytesRead());
     }
     bool Has(const std::string& name) const { return info_["nvme"]["parameters"].isMember(name); }
     std::string Value(const std::string& name) const {

@@ -10,6 +10,7 @@
 #include "log_page.h"
 #include "log_page_self_test.h"
 #include "nvme_images.h"
+#include "raw_page.h"
 #include "simulated_controller.h"
 
 using vorn_test::ByteBuilder;
@@ -23,8 +24,8 @@ protected:
     static void SetUpTestSuite() { vorn::ExpandParameterInfo(); }
 
     int Decode(const ByteBuilder& bytes, uint32_t bytesRead = 564) {
-        const auto page = vorn_test::PageOf<VORN_NVME_LOGPAGE_06_DATA>(bytes);
-        return vorn::ConvertLogPage6(info_, &page, vorn_test::IdentifyImage(), bytesRead);
+        const vorn_test::RawPage<VORN_NVME_LOGPAGE_06_DATA> page(bytes, bytesRead);
+        return vorn::ConvertLogPage6(info_, page.Get(), vorn_test::IdentifyImage(), page.BytesRead());
     }
     std::string Value(const std::string& name) const {
         if (!info_["nvme"]["parameters"].isMember(name)) return "<absent " + name + ">";

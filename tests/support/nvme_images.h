@@ -8,7 +8,6 @@
 //   drive.SetLogPage(0x06, vorn_test::SelfTestLog(1, 45, {{0x27, 3}}).Bytes());
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,15 +16,6 @@
 #include "identify_namespace.h"
 
 namespace vorn_test {
-
-// A raw structure (VORN_NVME_LOGPAGE_03_DATA and its kin) holding `bytes`;
-// the rest of it zero, what does not fit left out.
-template <typename Structure>
-Structure PageOf(const std::vector<uint8_t>& bytes) {
-    Structure page;
-    std::memcpy(page.raw, bytes.data(), std::min(bytes.size(), sizeof page.raw));
-    return page;
-}
 
 // Identify Namespace data: all zero but what the setters put. The ByteBuilder
 // setters (with the offsets of IDNS) reach every other field.
@@ -50,7 +40,11 @@ public:
         return *this;
     }
 
-    VORN_NVME_IDENTIFY_NAMESPACE_DATA Data() const { return PageOf<VORN_NVME_IDENTIFY_NAMESPACE_DATA>(Bytes()); }
+    VORN_NVME_IDENTIFY_NAMESPACE_DATA Data() const {
+        VORN_NVME_IDENTIFY_NAMESPACE_DATA data;
+        std::memcpy(data.raw, Bytes().data(), sizeof data.raw);
+        return data;
+    }
 };
 
 // One result of the Device Self-test log (28 bytes).

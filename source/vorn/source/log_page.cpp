@@ -182,11 +182,4 @@ uint32_t LogPageDumpLength(unsigned int logId, const Json::Value& info, const un
     return static_cast<uint32_t>(std::min<uint64_t>(length, bytesRead));
 }
 
-bool LogPageHolds(unsigned int logId, uint64_t needed, uint32_t bytesRead) {
-    if (needed <= bytesRead) return true;
-    VLOG_ERROR(FailurePrefix(logId) + std::to_string(bytesRead) + " bytes read, " + std::to_string(needed) +
-               " needed");
-    return false;
-}
-
 }  // namespace vorn

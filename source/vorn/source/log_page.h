@@ -41,9 +41,4 @@ int GetLogPage(unsigned int logId, unsigned int size, NVME_ID fd, Json::Value& i
 uint32_t LogPageDumpLength(unsigned int logId, const Json::Value& info, const unsigned char* page,
                            uint32_t bytesRead);
 
-// For the decoders: whether the `bytesRead` bytes read of log page `logId`
-// hold the `needed` bytes the decoder reads. When not, logs
-// "Failed to read log page 0xNN : ..." at error level and gives false.
-bool LogPageHolds(unsigned int logId, uint64_t needed, uint32_t bytesRead);
-
 }  // namespace vorn

@@ -1,7 +1,6 @@
 #include "log_page_firmware_effects.h"
 
 #include "decode_table.h"
-#include "log_page.h"
 #include "vorn_nvme.h"
 
 namespace vorn {
@@ -24,22 +23,32 @@ constexpr std::size_t COMMANDS_PER_SET = 256;
 constexpr std::size_t COMMAND_DWORDS = 2 * COMMANDS_PER_SET;
 constexpr Field CSUPP = Bit(0, 0);
 
-// One member of a command log entry: its key, the bits of the command's
-// effects dword it shows, and its text.
-struct EffectsMember {
-    const char* key;
-    Field field;  // within the dword
-    std::string (*format)(uint64_t value);
+// What the decoding of one command's effects dword works with: the dword and
+// its index in the page (admin opcodes, then I/O opcodes).
+struct Context {
+    const unsigned char* dword;
+    std::size_t index;
+
+    uint64_t Value(Field field) const { return FieldValue(dword, 4, field); }
 };
 
-const EffectsMember EFFECTS_MEMBERS[] = {
-    {"Supported", CSUPP, [](uint64_t v) { return ToYes(v); }},
-    {"Logical Block Content Change (LBCC)", Bit(0, 1), [](uint64_t v) { return ToYes(v); }},
-    {"Namespace Capability Change (NCC)", Bit(0, 2), [](uint64_t v) { return ToYes(v); }},
-    {"Namespace Inventory Change (NIC)", Bit(0, 3), [](uint64_t v) { return ToYes(v); }},
-    {"Controller Capability Change (CCC)", Bit(0, 4), [](uint64_t v) { return ToYes(v); }},
-    {"UUID Selection Supported", Bit(0, 19), [](uint64_t v) { return ToSupported(v); }},
-    {"Command Submission and Execution (CSE)", Bits(0, 4, 16, 3), [](uint64_t v) {
+using Row = DecodeRow<Context>;
+constexpr auto Always = vorn::Always<Context>;
+
+std::string Yes(const Context&, uint64_t v) { return ToYes(v); }
+
+// The members of one command log entry, in the order written.
+const Row EFFECTS_ROWS[] = {
+    {"Type", NO_FIELD, Always, [](const Context& c, uint64_t) {
+         return (c.index < COMMANDS_PER_SET ? "Admin Command " : "IO Command ") + std::to_string(c.index % COMMANDS_PER_SET);
+     }},
+    {"Supported", CSUPP, Always, Yes},
+    {"Logical Block Content Change (LBCC)", Bit(0, 1), Always, Yes},
+    {"Namespace Capability Change (NCC)", Bit(0, 2), Always, Yes},
+    {"Namespace Inventory Change (NIC)", Bit(0, 3), Always, Yes},
+    {"Controller Capability Change (CCC)", Bit(0, 4), Always, Yes},
+    {"UUID Selection Supported", Bit(0, 19), Always, [](const Context&, uint64_t v) { return ToSupported(v); }},
+    {"Command Submission and Execution (CSE)", Bits(0, 4, 16, 3), Always, [](const Context&, uint64_t v) {
          return Choice(v, {"No Restriction", "Same Namespace Restriction", "Any Namespace Restriction", "Reserved"});
      }},
 };
@@ -48,7 +57,7 @@ const EffectsMember EFFECTS_MEMBERS[] = {
 
 int ConvertLogPage3(Json::Value& info, const VORN_NVME_LOGPAGE_03_DATA* page,
                     const VORN_NVME_IDENTIFY_CONTROLLER_DATA& idctrl, uint32_t bytesRead) {
-    if (!LogPageHolds(FIRMWARE_SLOT_LOG, sizeof(VORN_NVME_LOGPAGE_03_DATA), bytesRead)) return 1;
+    if (!LogPageHolds(FIRMWARE_SLOT_LOG, bytesRead, sizeof(VORN_NVME_LOGPAGE_03_DATA))) return 1;
     Json::Value& parameters = info["nvme"]["parameters"];
     const uint64_t pending = FieldValue(page->raw, sizeof page->raw, PENDING_SLOT);
     AddParameter(parameters, "Firmware Active Slot", std::to_string(FieldValue(page->raw, sizeof page->raw, ACTIVE_SLOT)));
@@ -68,21 +77,17 @@ int ConvertLogPage3(Json::Value& info, const VORN_NVME_LOGPAGE_03_DATA* page,
 
 int ConvertLogPage5(Json::Value& info, const VORN_NVME_LOGPAGE_05_DATA* page,
                     const VORN_NVME_IDENTIFY_CONTROLLER_DATA&, uint32_t bytesRead) {
-    if (!LogPageHolds(COMMAND_EFFECTS_LOG, sizeof(VORN_NVME_LOGPAGE_05_DATA), bytesRead)) return 1;
+    if (!LogPageHolds(COMMAND_EFFECTS_LOG, bytesRead, sizeof(VORN_NVME_LOGPAGE_05_DATA))) return 1;
     Json::Value& commandLog = info["nvme"]["command log"];
     commandLog = Json::Value(Json::arrayValue);
     unsigned int adminCommands = 0;
     unsigned int ioCommands = 0;
     for (std::size_t index = 0; index < COMMAND_DWORDS; ++index) {
-        const unsigned char* dword = page->Bytes(4 * index, 4);
-        if (FieldValue(dword, 4, CSUPP) == 0) continue;
-        const bool admin = index < COMMANDS_PER_SET;
-        ++(admin ? adminCommands : ioCommands);
+        Context context{page->Bytes(4 * index, 4), index};
+        if (context.Value(CSUPP) == 0) continue;
+        ++(index < COMMANDS_PER_SET ? adminCommands : ioCommands);
         Json::Value entry(Json::objectValue);
-        entry["Type"] = (admin ? "Admin Command " : "IO Command ") + std::to_string(index % COMMANDS_PER_SET);
-        for (const EffectsMember& member : EFFECTS_MEMBERS) {
-            entry[member.key] = member.format(FieldValue(dword, 4, member.field));
-        }
+        AddMembers(context, EFFECTS_ROWS, entry);
         commandLog.append(entry);
     }
     Json::Value& parameters = info["nvme"]["parameters"];

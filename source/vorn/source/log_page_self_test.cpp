@@ -1,7 +1,6 @@
 #include "log_page_self_test.h"
 
 #include "decode_table.h"
-#include "log_page.h"
 #include "vorn_nvme.h"
 
 namespace vorn {
@@ -21,21 +20,19 @@ static_assert(FIRST_RESULT + RESULT_LENGTH * MAX_SELF_TESTS == LOGPAGE_06_LENGTH
 constexpr Field RESULT_CODE = Bits(0, 1, 0, 4);
 constexpr Field SELF_TEST_CODE = Bits(0, 1, 4, 4);
 constexpr Field SEGMENT_NUMBER = Whole(1, 1);
+constexpr std::size_t VALID_DIAGNOSTIC_INFORMATION = 2;
 constexpr Field POWER_ON_HOURS = Whole(4, 8);
+constexpr Field NAMESPACE_ID = Whole(12, 4);
+constexpr Field FAILING_LBA = Whole(16, 8);
+constexpr Field STATUS_CODE_TYPE = Whole(24, 1);
+constexpr Field STATUS_CODE = Whole(25, 1);
 constexpr uint64_t UNUSED_RESULT = 0xF;
 constexpr uint64_t FAILED_IN_SEGMENT = 7;
 
 bool IsFailed(uint64_t resultCode) { return resultCode >= 5 && resultCode <= 7; }
 
-std::string ResultText(uint64_t resultCode) {
-    if (resultCode == 0) return "Passed";
-    if (IsFailed(resultCode)) return "Failed";
-    if (resultCode <= 9) return "Aborted";
-    return "Reserved";
-}
-
-// Short, extended and vendor specific tests by their code; Operation texts
-// the current operation, Type the code of a result.
+// Short, extended and vendor specific tests by their code: the current
+// operation, or the type of a result.
 std::string TestText(uint64_t code, const char* none, const char* shortTest, const char* extendedTest) {
     switch (code) {
         case 0: return none;
@@ -46,45 +43,53 @@ std::string TestText(uint64_t code, const char* none, const char* shortTest, con
     }
 }
 
-// A diagnostic field of a result, shown only when its Valid Diagnostic
-// Information bit is set.
-struct DiagnosticField {
-    const char* key;
-    unsigned int validBit;
-    Field field;
-    std::string (*format)(uint64_t value);
+// What the decoding of one result works with: its bytes and its slot.
+struct Context {
+    const unsigned char* result;
+    std::size_t slot;
+
+    uint64_t Value(Field field) const { return FieldValue(result, RESULT_LENGTH, field); }
 };
 
-const DiagnosticField DIAGNOSTIC_FIELDS[] = {
-    {"Namespace ID", 0, Whole(12, 4), [](uint64_t v) { return std::to_string(v); }},
-    {"Failing LBA", 1, Whole(16, 8), [](uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }},
-    {"Status Code Type", 2, Whole(24, 1), [](uint64_t v) { return std::to_string(v); }},
-    {"Status Code", 3, Whole(25, 1), [](uint64_t v) { return std::to_string(v); }},
-};
-constexpr std::size_t VALID_DIAGNOSTIC_INFORMATION = 2;
+using Format = std::string (*)(const Context&, uint64_t value);
+using Row = DecodeRow<Context>;
+constexpr auto Always = vorn::Always<Context>;
 
-Json::Value ResultEntry(const unsigned char* result, std::size_t slot) {
-    const auto value = [result](Field field) { return FieldValue(result, RESULT_LENGTH, field); };
-    const uint64_t resultCode = value(RESULT_CODE);
-    Json::Value entry(Json::objectValue);
-    entry["Entry"] = std::to_string(slot + 1);
-    entry["Result"] = ResultText(resultCode);
-    entry["Result Code"] = std::to_string(resultCode);
-    entry["Type"] = TestText(value(SELF_TEST_CODE), "Reserved", "Short", "Extended");
-    entry["Segment Number"] = resultCode == FAILED_IN_SEGMENT ? std::to_string(value(SEGMENT_NUMBER)) : std::string();
-    for (const DiagnosticField& diagnostic : DIAGNOSTIC_FIELDS) {
-        const bool valid = value(Bit(VALID_DIAGNOSTIC_INFORMATION, static_cast<uint8_t>(diagnostic.validBit))) == 1;
-        entry[diagnostic.key] = valid ? diagnostic.format(value(diagnostic.field)) : std::string();
-    }
-    entry["Power On Hours"] = ToNumberString(static_cast<unsigned long long>(value(POWER_ON_HOURS)));
-    return entry;
+std::string Plain(const Context&, uint64_t v) { return std::to_string(v); }
+std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
+
+// A diagnostic field: its text when its Valid Diagnostic Information bit is
+// set, else the empty text.
+template <uint8_t ValidBit, Format Shown>
+std::string IfValid(const Context& c, uint64_t v) {
+    return c.Value(Bit(VALID_DIAGNOSTIC_INFORMATION, ValidBit)) == 1 ? Shown(c, v) : std::string();
 }
+
+// The members of one listed result, in the order written.
+const Row RESULT_ROWS[] = {
+    {"Entry", NO_FIELD, Always, [](const Context& c, uint64_t) { return std::to_string(c.slot + 1); }},
+    {"Result", RESULT_CODE, Always, [](const Context&, uint64_t v) {
+         if (v == 0) return std::string("Passed");
+         if (IsFailed(v)) return std::string("Failed");
+         return std::string(v <= 9 ? "Aborted" : "Reserved");
+     }},
+    {"Result Code", RESULT_CODE, Always, Plain},
+    {"Type", SELF_TEST_CODE, Always, [](const Context&, uint64_t v) { return TestText(v, "Reserved", "Short", "Extended"); }},
+    {"Segment Number", SEGMENT_NUMBER, Always, [](const Context& c, uint64_t v) {
+         return c.Value(RESULT_CODE) == FAILED_IN_SEGMENT ? std::to_string(v) : std::string();
+     }},
+    {"Namespace ID", NAMESPACE_ID, Always, IfValid<0, Plain>},
+    {"Failing LBA", FAILING_LBA, Always, IfValid<1, Number>},
+    {"Status Code Type", STATUS_CODE_TYPE, Always, IfValid<2, Plain>},
+    {"Status Code", STATUS_CODE, Always, IfValid<3, Plain>},
+    {"Power On Hours", POWER_ON_HOURS, Always, Number},
+};
 
 }  // namespace
 
 int ConvertLogPage6(Json::Value& info, const VORN_NVME_LOGPAGE_06_DATA* page,
                     const VORN_NVME_IDENTIFY_CONTROLLER_DATA&, uint32_t bytesRead) {
-    if (!LogPageHolds(SELF_TEST_LOG, sizeof(VORN_NVME_LOGPAGE_06_DATA), bytesRead)) return 1;
+    if (!LogPageHolds(SELF_TEST_LOG, bytesRead, sizeof(VORN_NVME_LOGPAGE_06_DATA))) return 1;
     Json::Value& parameters = info["nvme"]["parameters"];
     Json::Value& selfTestLog = info["nvme"]["self-test log"];
     selfTestLog = Json::Value(Json::arrayValue);
@@ -95,12 +100,14 @@ int ConvertLogPage6(Json::Value& info, const VORN_NVME_LOGPAGE_06_DATA* page,
     unsigned int listed = 0;
     unsigned int failed = 0;
     for (std::size_t slot = 0; slot < MAX_SELF_TESTS; ++slot) {
-        const unsigned char* result = page->Bytes(FIRST_RESULT + RESULT_LENGTH * slot, RESULT_LENGTH);
-        const uint64_t resultCode = FieldValue(result, RESULT_LENGTH, RESULT_CODE);
+        Context context{page->Bytes(FIRST_RESULT + RESULT_LENGTH * slot, RESULT_LENGTH), slot};
+        const uint64_t resultCode = context.Value(RESULT_CODE);
         if (resultCode == UNUSED_RESULT) continue;
         ++listed;
         if (IsFailed(resultCode)) ++failed;
-        selfTestLog.append(ResultEntry(result, slot));
+        Json::Value entry(Json::objectValue);
+        AddMembers(context, RESULT_ROWS, entry);
+        selfTestLog.append(entry);
     }
     AddParameter(parameters, "Current Number Of Self-Tests", std::to_string(listed));
     AddParameter(parameters, "Number Of Failed Self-Tests", std::to_string(failed));
