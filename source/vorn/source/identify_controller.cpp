@@ -309,19 +309,7 @@ void AddPowerStateParameters(const Data& data, Json::Value& parameters) {
     }
 }
 
-// Runs one step of the Identify Controller work: any exception is logged as
-// the failure of the whole and gives 1.
-template <typename Step>
-int GuardIdentifyController(Step step) {
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        VLOG_ERROR("Failed identify controller: " + std::string(e.what()));
-    } catch (...) {
-        VLOG_ERROR(std::string("Failed identify controller: Unknown exception"));
-    }
-    return 1;
-}
+const std::string FAILURE = "Failed identify controller: ";
 
 }  // namespace
 
@@ -336,7 +324,7 @@ int ReadIdentifyController(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& data,
 
 int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Json::Value& info, bool logHexData,
                               unsigned int& highestVersion) {
-    return GuardIdentifyController([&]() {
+    return RunGuarded(FAILURE, [&]() {
         const unsigned int version = data.U32(VER);
         if (highestVersion < version) highestVersion = version;
         if (version < NVME_VERSION_1_2_1) {
@@ -357,7 +345,7 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
 
 int GetIdentifyController(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Json::Value& info, bool logHexData,
                           unsigned int& highestVersion, Json::Value& commandTimes) {
-    return GuardIdentifyController([&]() {
+    return RunGuarded(FAILURE, [&]() {
         Json::Value& parameters = info["nvme"]["parameters"];
         if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
         // An array from the start, so that the record of a failed read reaches the verdict.
