@@ -79,12 +79,13 @@ struct Workspace {
         return vorn_test::RunProgram(work.Root(), host.Root(), arguments);
     }
 
-    // The expected console: {BANNER}, {USAGE}, {HELP} and {CWD} expanded.
+    // The expected console: {BANNER}, {USAGE}, {HELP}, {CWD} and {ROOT} (the host tree) expanded.
     std::string Expand(std::string text) const {
         const std::string banner = APPHEADER_LINE + "\n " + APP_NAME + " " + APP_VERSION + " - {DATE} - " +
                                    APP_COPYRIGHT + " - website: " + APP_SITE + "\n" + APPHEADER_LINE + "\n";
         const std::pair<std::string, std::string> tokens[] = {
-            {"{BANNER}", banner}, {"{USAGE}", Golden("usage.txt")}, {"{HELP}", Golden("help.txt")}, {"{CWD}", Cwd()}};
+            {"{BANNER}", banner}, {"{USAGE}", Golden("usage.txt")}, {"{HELP}", Golden("help.txt")}, {"{CWD}", Cwd()},
+            {"{ROOT}", host.Root()}};
         for (const auto& [token, value] : tokens) {
             for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
                 text.replace(at, token.size(), value);
@@ -201,6 +202,8 @@ TEST(Program, CommandFileRefusals) {
     numeric["command type"] = 5;
     Json::Value rulesNumber = selfTest;
     rulesNumber["rules file"] = 0;
+    Json::Value priorityText = FullCommandFile("read");
+    priorityText["high priority"] = "yes";
     Json::Value rulesText = FullCommandFile("sanitize");
     rulesText["rules file"] = "any.rules.json";
     RunCases({
@@ -238,6 +241,8 @@ TEST(Program, CommandFileRefusals) {
         {"self-test: -s -1 is no -s", command(selfTest), {"read", "-s", "-1"}, ANY_STATUS, StartUpLines("0")},
         {"self-test: -s 0 is a -s", command(selfTest), {"read", "-s", "0"}, 16,
          commandFile + UsageError("Command type self-test does not use --samples\n")},
+        {"high priority that is no boolean", command(priorityText), {}, 17,
+         StartUpLines("0") + "\nUnhandled Exception:\nValue is not convertible to bool.\n @ Main:  source/quorvex 489\n"},
         {"read: every option of the read command", command(FullCommandFile("read")),
          {"read", "-s", "3", "-i", "10", "-c", "earlier.json", "-r", "new-drive"}, ANY_STATUS, StartUpLines("0")},
     });
@@ -276,6 +281,12 @@ TEST(Program, DriveSelection) {
         {"sanitize without -n, before the empty drive list", sanitizeFile({}), {}, 16, commandFile + sanitizeNeedsDrive},
         {"sanitize with -n *", sanitizeFile({"0"}), {"read", "-n", "*"}, 16, commandFile + sanitizeNeedsDrive},
         {"sanitize with -n 1", sanitizeFile({"0", "1"}), {"read", "-n", "1"}, ANY_STATUS, StartUpLines("1")},
+        {"a block-device directory that cannot be listed", [](Workspace& w) {
+             w.CommandFile("read.cmd.json", FullCommandFile("read"));
+             w.host.Remove("/sys/block");
+         }, {"read", "-n", "0"}, 17,
+         commandFile + "\nUnhandled Exception:\nfilesystem error: directory iterator cannot open directory: No such file "
+                       "or directory [{ROOT}/sys/block/]\n @ Main:  source/quorvex 489\n"},
         {"the later -n wins", readFile({"0"}), {"read", "-n", "5", "-n", "0"}, ANY_STATUS, StartUpLines("0")},
     });
 }
