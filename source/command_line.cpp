@@ -65,13 +65,14 @@ bool ApplyOption(CommandLine& line, unsigned int argc, const char** argv, unsign
     return false;
 }
 
-}  // namespace
-
+// The program path followed by each argument after one blank (not quoted).
 std::string CommandLineText(unsigned int argc, const char** argv) {
     std::string text = argc > 0 ? argv[0] : "";
     for (unsigned int i = 1; i < argc; ++i) text += std::string(" ") + argv[i];
     return text;
 }
+
+}  // namespace
 
 CommandLine ReadCommandLine(unsigned int argc, const char** argv) {
     CommandLine line;

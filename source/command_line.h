@@ -20,9 +20,6 @@ struct CommandLine {
     std::string invalidArguments;  // one line per unrecognised argument, reported after the banner
 };
 
-// The program path followed by each argument after one blank (not quoted).
-std::string CommandLineText(unsigned int argc, const char** argv);
-
 // Reads argv[1] to argv[argc-1] from left to right. Options match whole
 // arguments exactly: no prefixes, no joined values, no grouped short options.
 // A value option takes the next argument whatever it is. --export writes the

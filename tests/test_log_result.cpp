@@ -2,15 +2,14 @@
 // order, and a summary that cannot be written.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "fake_host_tree.h"
 #include "log_capture.h"
 #include "log_result.h"
+#include "program_run.h"
 #include "vorn_definitions.h"
 
 namespace fs = std::filesystem;
@@ -20,22 +19,12 @@ namespace {
 class Summary : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvex-summary-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         settings_["command type"] = "self-test";
         settings_["common"]["log directory"] = (dir_ / ".").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    std::string ReadFile(const std::string& path) const {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    fs::path dir_;
+    vorn_test::FakeHostTree temporary_;  // a temporary directory, removed at the end
+    const fs::path dir_ = temporary_.Root();
     Json::Value settings_;
 };
 
@@ -73,7 +62,7 @@ TEST_F(Summary, SetUpThenLogResultWritesEveryMemberInKeyOrder) {
         EXPECT_EQ(log.Lines()[i].message, expected[i].message);
     }
 
-    const std::string text = ReadFile(path);
+    const std::string text = vorn_test::ReadWholeFile(path);
     ExpectInOrder(text, {"\"_cmd\" : ", "\"begin time\" : \"", "\"end time\" : \"", "\"message\" : \"Self-test failed\"",
                          "\"result\" : \"FAIL\"", "\"return code\" : 33", "\"_settings\" : ",
                          "\"command type\" : \"self-test\"", "\"command times\" : ",
@@ -116,7 +105,7 @@ TEST_F(Summary, ResultAndMessageLinesPerCode) {
             EXPECT_EQ(log.Lines()[i].message, c.lines[i].second);
         }
         Json::Value written;
-        std::istringstream stream(ReadFile((dir_ / READ_SUMMARY_NAME).string()));
+        std::istringstream stream(vorn_test::ReadWholeFile((dir_ / READ_SUMMARY_NAME).string()));
         stream >> written;
         EXPECT_EQ(written["_cmd"]["result"].asString(), c.result);
         EXPECT_EQ(written["_cmd"]["return code"], Json::Value(c.code));
