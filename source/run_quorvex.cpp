@@ -7,6 +7,7 @@
 #include "app_parameters.h"
 #include "commands.h"
 #include "exit_status.h"
+#include "json_member.h"
 #include "usage.h"
 #include "vorn_definitions.h"
 #include "vorn_linux.h"
@@ -35,7 +36,7 @@ const Command COMMANDS[] = {
 };
 
 int RunCommand(Json::Value& settings) {
-    const std::string type = static_cast<const Json::Value&>(settings)["command type"].asString();
+    const std::string type = vorn::MemberText(settings, "command type");
     for (const Command& command : COMMANDS) {
         if (type == command.type) return command.run(settings);
     }
