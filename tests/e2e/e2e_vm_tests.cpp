@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <json/json.h>
 
+#include "e2e_support.h"
 #include "identify_controller.h"
 #include "nvme_admin_command.h"
 #include "vorn.h"
@@ -25,25 +25,12 @@
 
 namespace {
 
-const std::string DRIVE_PATH = "/dev/nvme0";
-const std::string DRIVE_NUMBER = "0";
-const std::string SYSFS_CONTROLLER = "/sys/class/nvme/nvme0/";
-
-std::string FirstLine(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
-}
-
-std::string PaddedWithBlanks(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
-std::string ValueOf(const Json::Value& document, const std::string& parameter) {
-    return document["nvme"]["parameters"][parameter]["value"].asString();
-}
+using e2e::DRIVE_NUMBER;
+using e2e::DRIVE_PATH;
+using e2e::FirstLine;
+using e2e::PaddedWithBlanks;
+using e2e::SYSFS_CONTROLLER;
+using e2e::ValueOf;
 
 // One Identify Controller reading through the kernel pass-through.
 struct IdentifyReading {

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Runs the end-to-end tests in a virtual machine with an emulated NVMe
-# controller (run-in-vm.sh): quorvex -h and the test program quorvex_e2e_tests
-# of a build directory, as root against /dev/nvme0. The files they write land
-# in OUT_DIR (made afresh; an OUT_DIR not made by this script is refused).
+# controller (run-in-vm.sh), booted twice:
+#   1. the controller as QEMU makes it: quorvex -h, quorvex read, five samples
+#      with a rules file, a read against a compare file, self-test and
+#      sanitize, then the test program quorvex_e2e_tests, which checks what
+#      they wrote and the library on the driver (guest-run.sh default);
+#   2. the controller reporting a critical warning (smart_critical_warning):
+#      the five samples again, which the rules file fails, and their checks
+#      (guest-run.sh critical-warning).
+# quorvex and quorvex_e2e_tests come from a build directory; the command
+# files and the rules file from this directory. The files of the first boot
+# land in OUT_DIR, those of the second in OUT_DIR/critical-warning (OUT_DIR is
+# made afresh; an OUT_DIR not made by this script is refused).
 #
 #   run-e2e.sh BUILD_DIR OUT_DIR [run-in-vm.sh options]
 #
-# Exit status: as run-in-vm.sh (77: this machine cannot run the virtual
-# machine).
+# Exit status: the first boot's failure, else the second's, each as
+# run-in-vm.sh (77: this machine cannot run the virtual machine).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 (($# >= 2)) || { echo "usage: $0 BUILD_DIR OUT_DIR [run-in-vm.sh options]" >&2; exit 125; }
@@ -24,6 +33,23 @@ if [[ -e $out ]]; then
 fi
 mkdir -p "$out"
 : >"$out/$marker"
-exec bash "$here/run-in-vm.sh" --out "$out" "$@" \
-  --with "$build/quorvex" --with "$build/tests/e2e/quorvex_e2e_tests" \
-  -- "$here/guest-run.sh"
+inputs=()
+for f in read-all.cmd.json read-samples.cmd.json selftest.cmd.json sanitize.cmd.json no-critical-warning.rules.json; do
+  inputs+=(--in "$here/$f")
+done
+boot() {  # boot OUT CONFIGURATION [run-in-vm.sh options]
+  local boot_out=$1 configuration=$2
+  shift 2
+  bash "$here/run-in-vm.sh" --out "$boot_out" "${inputs[@]}" "$@" \
+    --with "$build/quorvex" --with "$build/tests/e2e/quorvex_e2e_tests" \
+    -- "$here/guest-run.sh" "$configuration"
+}
+start=$SECONDS
+status=0
+boot "$out" default "$@" || status=$?
+((status != 77)) || exit 77
+warning_status=0
+boot "$out/critical-warning" critical-warning --nvme-options smart_critical_warning=2 "$@" || warning_status=$?
+echo "run-e2e: both boots took $((SECONDS - start)) s; exit status $status (default), $warning_status (critical warning)"
+((status != 0)) || status=$warning_status
+exit "$status"
