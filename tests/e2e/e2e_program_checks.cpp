@@ -46,9 +46,15 @@ const std::vector<std::string> CRITICAL_WARNINGS = {
     "Available Space Below Threshold", "Temperature Over/Under Threshold", "NVM Subsystem Unreliable",
     "Media in Read-only", "Volatile Memory Backup Failed"};
 
+// The document of a file, null (after a failure) when it cannot be read.
 Json::Value ReadDocument(const std::string& path) {
     Json::Value document;
-    vorn::ReadJsonFile(path, document);
+    try {
+        vorn::ReadJsonFile(path, document);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << path << ": " << error.what();
+        return Json::Value();
+    }
     return document;
 }
 
