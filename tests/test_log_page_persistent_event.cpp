@@ -326,6 +326,7 @@ std::vector<WalkCase> WalkCases() {
         {"thermal data read", three, 536 + 24 + 2, 2},
         {"PCIe block cut", three, Size(three) - 1, 2},
         {"PCIe block read", three, Size(three), 3},
+        {"correctable PCIe block cut", EventLogBuilder().Event(0x05, Pcie(1, 0, 1, 0)).Bytes(), 512 + 24 + 23, 0},
         {"hardware error code cut", EventLogBuilder().Event(0x05, HardwareErrorData(1)).Bytes(), 512 + 24 + 1, 0},
         {"information word cut", EventLogBuilder().Event(0x05, Hardware(4, 1)).Bytes(), 512 + 24 + 5, 0},
         {"timestamp change cut", EventLogBuilder().Event(0x03, TimestampChange(1, 2)).Bytes(), 512 + 24 + 15, 0},
