@@ -347,20 +347,13 @@ std::vector<WalkCase> WalkCases() {
     };
 }
 
-// Each case is decoded twice: with the bytes after those read zero, as the
-// dispatcher leaves them, and with them all FFh. Equal documents show that
-// nothing beyond the bytes read was looked at.
+// Under AddressSanitizer the bytes after those read are poisoned: any read of
+// them fails the test.
 TEST_F(PersistentEventLog, WalkStaysInsideTheBytesRead) {
     for (const WalkCase& c : WalkCases()) {
-        Json::Value zeroTail;
-        Json::Value filledTail;
-        const int result = vorn_test::DecodeEventLog(c.page, c.bytesRead, zeroTail, 0x00);
-        EXPECT_EQ(result, c.bytesRead < 512 ? 1 : 0) << c.name;
-        EXPECT_EQ(zeroTail["nvme"]["event log"].size(), c.events) << c.name;
-        if (c.bytesRead < PAGE_LENGTH) {
-            vorn_test::DecodeEventLog(c.page, c.bytesRead, filledTail, 0xFF);
-            EXPECT_EQ(zeroTail, filledTail) << c.name;
-        }
+        info_ = Json::Value();
+        EXPECT_EQ(Decode(c.page, c.bytesRead), c.bytesRead < 512 ? 1 : 0) << c.name;
+        EXPECT_EQ(Events().size(), c.events) << c.name;
     }
 }
 

@@ -1,13 +1,10 @@
 #include "event_log_builder.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
-
-#include <sanitizer/asan_interface.h>
 
 #include "byte_builder.h"
 #include "log_page_persistent_event.h"
+#include "raw_page.h"
 
 namespace vorn_test {
 
@@ -117,22 +114,13 @@ std::vector<uint8_t> PcieErrorInfo(uint16_t deviceStatus, uint16_t aerSupported,
     return ByteBuilder(20).Le16(0, deviceStatus).Le16(2, aerSupported).Le32(16, aerStatus).Bytes();
 }
 
-int DecodeEventLog(const std::vector<uint8_t>& page, uint32_t bytesRead, Json::Value& info, uint8_t tailFill) {
-    // One page for every call: a fresh 256 KiB allocation each time costs more
-    // than the decoding of a small page.
-    static const auto data = std::make_unique<VORN_NVME_LOGPAGE_0D_DATA>();
-    ASAN_UNPOISON_MEMORY_REGION(data->raw, sizeof data->raw);
-    const std::size_t read = std::min<std::size_t>(bytesRead, sizeof data->raw);
-    const std::size_t copied = std::min(read, page.size());
-    std::memcpy(data->raw, page.data(), copied);
-    std::memset(data->raw + copied, 0, read - copied);  // read, but beyond the page given: zero
-    std::memset(data->raw + read, tailFill, sizeof data->raw - read);
-    // Under AddressSanitizer any read of a byte that was not read is reported.
-    ASAN_POISON_MEMORY_REGION(data->raw + read, sizeof data->raw - read);
-    VORN_NVME_IDENTIFY_CONTROLLER_DATA idctrl;
-    const int result = vorn::ConvertLogPage0D(info, data.get(), idctrl, bytesRead);
-    ASAN_UNPOISON_MEMORY_REGION(data->raw, sizeof data->raw);
-    return result;
+int DecodeEventLog(const std::vector<uint8_t>& page, uint32_t bytesRead, Json::Value& info) {
+    // One structure for every call: 256 KiB anew each time costs more than
+    // decoding a small page.
+    static RawPage<VORN_NVME_LOGPAGE_0D_DATA> data({}, 0);
+    data.Refill(page, bytesRead);
+    const VORN_NVME_IDENTIFY_CONTROLLER_DATA idctrl;
+    return vorn::ConvertLogPage0D(info, data.Get(), idctrl, bytesRead);  // as the caller says, even beyond the page
 }
 
 }  // namespace vorn_test

@@ -1,7 +1,6 @@
 // Persistent Event Log pages (log page 0Dh) for tests: a 512-byte header and
 // events appended back to back, and the decoding of such a page as the log
-// page dispatcher does it (a zero-filled page structure of which only the
-// bytes read are the drive's).
+// page dispatcher lends it.
 //
 //   std::vector<uint8_t> page = vorn_test::EventLogBuilder()
 //       .Timestamp(1709647629042)
@@ -82,13 +81,10 @@ std::vector<uint8_t> InformationWord(uint16_t word);
 // The 20-byte PCIe error information block of hardware error codes 1 to 3.
 std::vector<uint8_t> PcieErrorInfo(uint16_t deviceStatus, uint16_t aerSupported, uint32_t aerStatus);
 
-// Decodes `page` as read by the dispatcher: a page structure (on the heap,
-// exactly its size, one for all calls) holding the first min(bytesRead, page size)
-// bytes of `page` (zero where `page` is shorter), with every byte after them
-// set to `tailFill` (0 as the dispatcher leaves it; another value shows whether
-// anything was read beyond) and, under AddressSanitizer, poisoned.
-// Returns vorn::ConvertLogPage0D's result; `info` gets the document.
-int DecodeEventLog(const std::vector<uint8_t>& page, uint32_t bytesRead, Json::Value& info, uint8_t tailFill = 0);
+// Decodes `page` as the dispatcher lends it (in one RawPage for all calls:
+// zero-filled, the bytes after those read poisoned under AddressSanitizer),
+// passing `bytesRead` on as given. Returns vorn::ConvertLogPage0D's result; `info` gets the document.
+int DecodeEventLog(const std::vector<uint8_t>& page, uint32_t bytesRead, Json::Value& info);
 inline int DecodeEventLog(const std::vector<uint8_t>& page, Json::Value& info) {
     return DecodeEventLog(page, static_cast<uint32_t>(page.size()), info);
 }

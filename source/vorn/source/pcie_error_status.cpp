@@ -16,7 +16,7 @@ struct BitText {
     const char* text;
 };
 
-// PCI Express Base Specification: Device Status register.
+// PCI Express Base 4.0: the Device Status register.
 const BitText DEVICE_STATUS_BITS[] = {
     {0, ": Correctable error"},
     {1, ": Non-fatal error"},
