@@ -10,13 +10,7 @@ namespace vorn_test {
 
 namespace {
 
-constexpr std::size_t TNEV = 4;
-constexpr std::size_t TLL = 8;
-constexpr std::size_t TIMESTAMP = 20;
-constexpr std::size_t POWER_ON_HOURS = 28;
-constexpr std::size_t POWER_CYCLE_COUNT = 44;
-constexpr std::size_t SUPPORTED_EVENTS = 480;
-constexpr std::size_t EVENT_HEADER_LENGTH = 24;
+using namespace PERSISTENT_EVENT_LOG;
 
 void PutLe(std::vector<uint8_t>& bytes, std::size_t offset, uint64_t value, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));

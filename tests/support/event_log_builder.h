@@ -19,6 +19,8 @@
 
 #include <json/json.h>
 
+#include "log_page_persistent_event.h"
+
 namespace vorn_test {
 
 // The header fields of one event; lengths as the drive reports them.
@@ -33,8 +35,6 @@ struct EventHeader {
 
 class EventLogBuilder {
 public:
-    static constexpr std::size_t HEADER_LENGTH = 512;
-
     EventLogBuilder();
 
     EventLogBuilder& Timestamp(uint64_t ms);
@@ -67,7 +67,7 @@ private:
     void Put(const std::vector<uint8_t>& bytes);
 
     std::vector<uint8_t> bytes_;
-    std::size_t next_ = HEADER_LENGTH;  // where the next event starts
+    std::size_t next_ = PERSISTENT_EVENT_LOG::HEADER_LENGTH;  // where the next event starts
     std::size_t events_ = 0;
     std::optional<uint32_t> totalEvents_;
     std::optional<uint64_t> totalLength_;

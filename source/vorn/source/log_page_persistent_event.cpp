@@ -14,25 +14,7 @@ namespace vorn {
 
 namespace {
 
-// Persistent Event Log header (NVMe 1.4, Get Log Page 0Dh): 512 bytes, then
-// the events back to back.
-constexpr std::size_t HEADER_LENGTH = 512;
-constexpr std::size_t TNEV = 4;
-constexpr std::size_t TLL = 8;
-constexpr std::size_t TIMESTAMP = 20;
-constexpr std::size_t POWER_ON_HOURS = 28;
-constexpr std::size_t POWER_CYCLE_COUNT = 44;
-constexpr std::size_t SUPPORTED_EVENTS = 480;
-
-// Event header, offsets within the event. Its fields span 24 bytes whatever
-// the drive's Event Header Length says.
-constexpr std::size_t EVENT_HEADER_LENGTH = 24;
-constexpr std::size_t EVENT_TYPE = 0;
-constexpr std::size_t EHL = 2;
-constexpr std::size_t CONTROLLER_ID = 4;
-constexpr std::size_t EVENT_TIMESTAMP = 6;
-constexpr std::size_t VSIL = 20;
-constexpr std::size_t EL = 22;
+using namespace PERSISTENT_EVENT_LOG;
 
 // Time stamps carry attributes above bit 47.
 constexpr Field TIMESTAMP_MS = Bits(TIMESTAMP, 8, 0, 48);
