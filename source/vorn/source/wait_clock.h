@@ -1,0 +1,30 @@
+// The clock of the waiting loops (the read command's sampling schedule, the
+// operation monitor's polls): a monotonic clock, so that a step of the system
+// clock neither stalls nor hurries a schedule. Time texts stay on the system
+// clock. The test suite replaces the clock so that no test sleeps for real.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace vorn {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+struct WaitClock {
+    std::function<SteadyTime()> now;                  // the current time
+    std::function<void(SteadyTime deadline)> sleepUntil;  // returns once now() >= deadline
+};
+
+// The current time of the waiting loops' clock.
+SteadyTime SteadyNow();
+
+// Sleeps until `deadline`; returns at once when it has passed. A signal does
+// not shorten the wait: an interrupted sleep resumes for the rest of the time.
+void SleepUntil(SteadyTime deadline);
+
+// Replaces the clock (an empty member restores the real one for that member);
+// returns the clock it replaces.
+WaitClock SetWaitClock(WaitClock clock);
+
+}  // namespace vorn
