@@ -9,7 +9,7 @@
 #     lists; its files land in out/drive/. Only reading commands are sent
 #     (Identify, Get Log Page, Get Features); never a self-test or sanitize.
 # Either way out/... then holds nvme.info.json (the reading), read.summary.json
-# (the run's summary) and quorvex.trace.log (every admin command and value).
+# (the run's summary) and quorvex.trace.log (the run's log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
