@@ -1,8 +1,6 @@
 #include "nvme_info.h"
 
-#include <array>
 #include <chrono>
-#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <sstream>
