@@ -23,6 +23,7 @@
 #include "identify_image.h"
 #include "log_capture.h"
 #include "program_run.h"
+#include "rules_file.h"
 #include "simulated_controller.h"
 #include "vorn.h"
 
@@ -41,13 +42,31 @@ Answer Smart(uint16_t kelvin = 310, uint64_t powerOnHours = 100) {
 }
 const Answer SMART_FAILS = Answer::Status(0x4002);
 
-Json::Value Rule(const std::string& parameter, const std::string& op, const std::string& limit) {
-    Json::Value rule;
-    rule["parameter"] = parameter;
-    rule["operator"] = op;
-    rule["limit"] = limit;
-    rule["rule"] = "'" + parameter + "' " + op + " " + limit;
-    return rule;
+// The rule record of a rule text, as a rules file gives it.
+Json::Value Rule(const std::string& text) {
+    Json::Value record;
+    EXPECT_EQ(ParseRuleText(text, record), "");
+    return record;
+}
+
+// The members of a read command file: every switch off but Identify
+// Controller and the SMART / Health log, one sample of 1000 ms, no rules and
+// no compare file.
+Json::Value ReadCommandFile(const std::string& description) {
+    Json::Value file(Json::objectValue);
+    for (const std::string& key : READINFO_PARAMETERS) file[key] = false;
+    file["short description"] = description;
+    file["compare type"] = "default";
+    file["compare file"] = "";
+    file["rules file"] = "";
+    file["read identify controller"] = true;
+    file["read log page 02h"] = true;
+    file["samples"] = 1;
+    file["interval in ms"] = 1000;
+    file["log sample rate"] = 0;
+    file["display sample rate"] = 0;
+    file["fail limit"] = 0;
+    return file;
 }
 
 // Read run directly on a simulated drive that answers Identify Controller and
@@ -78,15 +97,7 @@ public:  // the tables of cases set the fixture up through lambdas
         host_.File("/dev/nvme0", "");
         for (const auto& entry : fs::directory_iterator(Dir())) fs::remove_all(entry.path());
         Smarts({Smart()});
-        settings_ = Json::Value(Json::objectValue);
-        for (const std::string& key : READINFO_PARAMETERS) settings_[key] = false;
-        settings_["short description"] = "unit run";
-        settings_["compare type"] = "default";
-        settings_["compare file"] = "";
-        settings_["rules file"] = "";
-        settings_["read identify controller"] = true;
-        settings_["read log page 02h"] = true;
-        Set(1, 1000);
+        settings_ = ReadCommandFile("unit run");
         settings_["common"]["log directory"] = Dir();
         settings_["common"]["drive"] = "0";
         settings_["common"]["nvme path"] = "/dev/nvme0";
@@ -231,7 +242,7 @@ TEST_F(ReadCommand, FailureMessagesRulesFromTheCommandFileAndComparisonWithSampl
     settings_["read log page 03h"] = true;
     drive_.ScriptLogPage(0x03, {Smart(), Smart(), SMART_FAILS});
     Smarts({Smart(310, 100), Smart(310, 50), Smart(318, 40)});
-    settings_["rules"]["rules"].append(Rule("Composite Temperature", "<", "40 C"));
+    settings_["rules"]["rules"].append(Rule("'Composite Temperature' < 40 C"));
 
     EXPECT_EQ(Run(), 21);
 
@@ -570,18 +581,11 @@ public:
         ns.pciAddress = std::nullopt;
         host_.AddNvmeNamespace(ns);
         host_.File("/dev/nvme0", "");
+        command_ = ReadCommandFile("program run");
         command_["command type"] = "read";
-        for (const std::string& key : READINFO_PARAMETERS) command_[key] = false;
-        command_["short description"] = "program run";
-        command_["compare type"] = "default";
-        command_["compare file"] = "";
         command_["rules file"] = "limits";
-        command_["read identify controller"] = true;
-        command_["read log page 02h"] = true;
         command_["samples"] = 3;
-        command_["interval in ms"] = 1000;
         command_["display sample rate"] = 1;
-        command_["log sample rate"] = 0;
         command_["fail limit"] = 1;
         work_.RawFile("/limits.rules.json", R"({"rules": ["'Composite Temperature' < 80 C"]})");
     }
@@ -617,7 +621,7 @@ TEST_F(ReadProgram, PassingRunShowsBannerProgressAndEndLines) {
     const vorn_test::ProgramRun run = Run("read-healthy");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
-    for (const std::string& line : {" ---- program run ----", " Estimated Run Time: 3.00 Seconds (3.000)",
+    for (const char* line : {" ---- program run ----", " Estimated Run Time: 3.00 Seconds (3.000)",
                                     " Samples:            3", " Sample Interval:    1000mS",
                                     " Device Temp:        37 C", " No errors found on 3 samples"}) {
         EXPECT_TRUE(Has(run, line)) << line;
