@@ -72,14 +72,17 @@ public:
         return names;
     }
 
+    // A value as one line of JSON text.
+    static std::string JsonText(const Json::Value& value) {
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        return Json::writeString(writer, value);
+    }
+
     // One member of every status entry, as JSON text (a missing member is "null").
     static std::vector<std::string> EntryMembers(const Json::Value& details, const std::string& member) {
         std::vector<std::string> values;
-        for (const Json::Value& entry : details["status"]) {
-            Json::StreamWriterBuilder writer;
-            writer["indentation"] = "";
-            values.push_back(Json::writeString(writer, entry.get(member, Json::Value())));
-        }
+        for (const Json::Value& entry : details["status"]) values.push_back(JsonText(entry.get(member, Json::Value())));
         return values;
     }
 
