@@ -102,7 +102,8 @@ struct Run {
     Json::Value& Statuses() { return Details()["status"]; }
 };
 
-// Closes the drive on every way out of the run.
+// Closes the drive on every way out of the run, the early statuses and the
+// failures included, so that no descriptor outlives the command.
 struct DriveGuard {
     Run& run;
     ~DriveGuard() {
@@ -145,7 +146,7 @@ std::string PercentText(const Run& run, double progress) {
 
 std::string StartLine(const Run& run) {
     std::ostringstream text;
-    text << std::setw(run.pieces.percentWidth) << 0 << "% complete at start ";
+    text << std::setw(run.pieces.percentWidth) << 0 << "% complete at start";
     return text.str();
 }
 
@@ -161,9 +162,13 @@ std::string ProgressNumber(double progress) {
 }
 
 // Entries ----------------------------------------------------------------------
+// What stands between a console line and its temperature.
+const std::string START_TEMPERATURE = "   Temp: ";
+const std::string PROGRESS_TEMPERATURE = "  Temp: ";
+
 // The entry's console line, with the SMART snapshot when it is asked for. A
 // failed SMART read replaces the line by its error and marks the entry.
-void Report(Run& run, Json::Value& entry, const std::string& line) {
+void Report(Run& run, Json::Value& entry, const std::string& line, const std::string& temperature) {
     if (!run.readSmart) {
         VLOG_INFO(line);
         return;
@@ -176,7 +181,7 @@ void Report(Run& run, Json::Value& entry, const std::string& line) {
     }
     SmartContext context{run.smart};
     vorn::AddMembers(context, SMART_SNAPSHOT_ROWS, entry);
-    VLOG_INFO(line + "  Temp: " + entry[COMPOSITE_TEMPERATURE].asString());
+    VLOG_INFO(line + temperature + entry[COMPOSITE_TEMPERATURE].asString());
 }
 
 void AppendFailureEntry(Run& run, const std::string& percent) {
@@ -198,7 +203,7 @@ void RecordInitialStatus(Run& run) {
     run.pieces.fillInitialEntry(run.statusLog, entry);
     entry["timestamp"] = vorn::GetTimestamp(false);
     entry["message"] = "";
-    Report(run, entry, StartLine(run));
+    Report(run, entry, StartLine(run), START_TEMPERATURE);
     run.Statuses().append(entry);
 }
 
@@ -220,7 +225,7 @@ void AppendProgressEntry(Run& run, const OperationStatus& status) {
     }
     run.lastProgress = status.progress;
     Json::Value entry = StatusEntry(status);
-    Report(run, entry, ProgressLine(run, status.progress));
+    Report(run, entry, ProgressLine(run, status.progress), PROGRESS_TEMPERATURE);
     run.Statuses().append(entry);
 }
 
@@ -248,7 +253,7 @@ void AppendFinalEntry(Run& run, const OperationStatus& status) {
     if (!run.pieces.resultPasses(run.pieces.result(run.statusLog))) ++run.errors;
     Json::Value entry = StatusEntry(status);
     if (run.pieces.fillFinalEntry) run.pieces.fillFinalEntry(run.statusLog, entry);
-    Report(run, entry, ProgressLine(run, status.progress));
+    Report(run, entry, ProgressLine(run, status.progress), PROGRESS_TEMPERATURE);
     FinishDetails(run);
     run.Statuses().append(entry);
     LogEndLines(run, run.pieces.resultLabel);

@@ -55,7 +55,8 @@ struct OperationStatus {
     bool running = false;      // false: the operation has ended
 };
 
-// A command that can abort its operation after a set time.
+// A command that can abort its operation after a set time: the abort is the
+// start command's opcode with its own CDW10.
 struct OperationAbort {
     std::string commandName;  // the abort command's admin command record name
     uint32_t cdw10 = 0;

@@ -147,7 +147,7 @@ TEST(Sanitize, EntriesAndConsoleLines) {
             percentLines.push_back(after == std::string::npos ? line : line.substr(0, after + 7));
         }
     }
-    EXPECT_EQ(percentLines, (std::vector<std::string>{"     0% complete at start ", "  50.0% complete after ",
+    EXPECT_EQ(percentLines, (std::vector<std::string>{"     0% complete at start", "  50.0% complete after ",
                                                       " 100.0% complete after "}));
     EXPECT_TRUE(run.log.Contains(plog::info, " Sanitize Result:    1"));
     EXPECT_TRUE(run.log.Contains(plog::info, " SANITIZE PASSED"));

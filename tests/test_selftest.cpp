@@ -245,7 +245,7 @@ TEST(SelfTest, ExtendedTestOfTwoHours) {
     EXPECT_EQ(summary["command times"].size(), 1u + 1u + 1u + RUNNING_POLLS + 1u);
     const std::vector<std::string> info = run.log.Messages(plog::info);
     EXPECT_NE(std::find(info.begin(), info.end(), " Estimated Run Time: 120 Minutes"), info.end());
-    EXPECT_NE(std::find(info.begin(), info.end(), "   0% complete at start "), info.end());
+    EXPECT_NE(std::find(info.begin(), info.end(), "   0% complete at start"), info.end());
     EXPECT_NE(std::find(info.begin(), info.end(), " Self-Test Result:   0"), info.end());
     EXPECT_NE(std::find(info.begin(), info.end(),
                         " Summary File        " + run.LogDirectory() + "/" + SELFTEST_SUMMARY_NAME),
