@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target quorvex
 ./build/quorvex -h
 
 readonly COMMAND_FILE=tests/e2e/read-all.cmd.json
