@@ -40,7 +40,7 @@ show_result() {
     echo "quorvex read ended with exit status $status. Its files are in $(pwd)/$dir:"
     ls -l "$dir"
     echo "See \"Reading the results\" in README.md, for example:"
-    echo "  grep -A5 '\"Model Number (MN)\" :' $dir/nvme.info.json"
+    echo "  grep -A6 '\"Model Number (MN)\" :' $dir/nvme.info.json"
 }
 
 if ! compgen -G "/sys/block/nvme*" >/dev/null; then
