@@ -135,6 +135,21 @@ inline bool LogPageHolds(unsigned int logId, uint64_t bytesRead, uint64_t needed
     return false;
 }
 
+// Value texts every decoding context shares. They are templates over the
+// context, so a row of any decoder names them directly (the row's function
+// pointer type picks the context).
+template <typename C> std::string Supported(const C&, uint64_t v) { return ToSupported(v); }
+template <typename C> std::string YesNo(const C&, uint64_t v) { return ToYes(v); }
+template <typename C> std::string Plain(const C&, uint64_t v) { return std::to_string(v); }
+template <typename C> std::string Number(const C&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
+// Widened first, so the largest field values never wrap.
+template <typename C> std::string PlusOnePlain(const C&, uint64_t v) { return std::to_string(v + 1); }
+template <typename C> std::string PlusOneNumber(const C&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
+template <typename C> std::string Hex4(const C&, uint64_t v) { return ToHexString(static_cast<uint16_t>(v), 4); }
+template <typename C> std::string PowerOfTwo(const C&, uint64_t v) { return ToPowerOfTwo(static_cast<unsigned int>(v)); }
+// A Kelvin field of 16 bits in degrees Celsius.
+template <typename C> std::string Temperature(const C&, uint64_t v) { return ToTemp(static_cast<uint16_t>(v)); }
+
 // Texts several decoders share.
 constexpr char NOT_REPORTED[] = "Not Reported";
 constexpr char NOT_SUPPORTED[] = "Not Supported";

@@ -33,16 +33,8 @@ constexpr auto Gate13 = vorn::Gate13<Context>;
 constexpr auto Gate14 = vorn::Gate14<Context>;
 
 // Value texts ----------------------------------------------------------------
-std::string Supported(const Context&, uint64_t v) { return ToSupported(v); }
-std::string Plain(const Context&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
-std::string PlusOnePlain(const Context&, uint64_t v) { return std::to_string(v + 1); }
-std::string PlusOneNumber(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
-std::string Hex4(const Context&, uint64_t v) { return ToHexString(static_cast<uint16_t>(v), 4); }
-std::string PowerOfTwo(const Context&, uint64_t v) { return ToPowerOfTwo(static_cast<unsigned int>(v)); }
 std::string MicroSeconds(const Context&, uint64_t v) { return ToMicroSecondString(static_cast<uint32_t>(v)); }
 std::string FourKib(const Context&, uint64_t v) { return To4KibString(static_cast<uint32_t>(v)); }
-std::string Temperature(const Context&, uint64_t v) { return ToTemp(static_cast<uint16_t>(v)); }
 std::string Vendor(const Context&, uint64_t v) { return LookupPciVendor(ToHexString(static_cast<uint16_t>(v), 4)); }
 std::string Version(const Context&, uint64_t v) { return GetNvmeVersion(static_cast<unsigned long>(v)); }
 // A field in units of 100 milliseconds.

@@ -41,12 +41,7 @@ constexpr char SAME_AS_AWUN[] = "Same as AWUN";
 constexpr char SAME_AS_AWUPF[] = "Same as AWUPF";
 constexpr char SAME_AS_ACWU[] = "Same as ACWU";
 
-std::string Supported(const Context&, uint64_t v) { return ToSupported(v); }
-std::string Plain(const Context&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
 // Widened before the addition: NLBAF 255 gives 256, a field of FFFFh 65,536.
-std::string PlusOnePlain(const Context&, uint64_t v) { return std::to_string(v + 1); }
-std::string PlusOneNumber(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
 
 // `ZeroText` for a field of 0, otherwise the text of `Otherwise`.
 template <const char* ZeroText, Format Otherwise>

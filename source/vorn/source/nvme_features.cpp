@@ -122,17 +122,10 @@ constexpr Field DwordBit(uint8_t bit) { return Bit(0, bit); }
 // Value texts -------------------------------------------------------------------
 constexpr char DISABLED[] = "Disabled";
 
-std::string Plain(const Fields&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Fields&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
 // The fields are at most 32 bits wide and held in 64: "+1" and "x100" cannot wrap.
-std::string PlusOnePlain(const Fields&, uint64_t v) { return std::to_string(v + 1); }
-std::string PlusOneNumber(const Fields&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
 std::string Enabled(const Fields&, uint64_t v) { return ToEnabled(v); }
-std::string Supported(const Fields&, uint64_t v) { return ToSupported(v); }
-std::string PowerOfTwo(const Fields&, uint64_t v) { return ToPowerOfTwo(static_cast<unsigned int>(v)); }
 std::string Hex2(const Fields&, uint64_t v) { return ToHexString(static_cast<uint8_t>(v), 2); }
 std::string Hex8(const Fields&, uint64_t v) { return ToHexString(static_cast<uint32_t>(v), 8); }
-std::string Temperature(const Fields&, uint64_t v) { return ToTemp(static_cast<uint16_t>(v)); }
 std::string Milliseconds(const Fields&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)) + " mS"; }
 // A field in units of 100 milliseconds, in plain digits.
 std::string HundredMsPlain(const Fields&, uint64_t v) { return std::to_string(v * 100) + " mS"; }
