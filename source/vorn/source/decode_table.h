@@ -115,6 +115,21 @@ int RunGuarded(const std::string& failure, Step step) {
     return 1;
 }
 
+// The document's admin command list, made an array at once so that the
+// record of a failed read reaches the verdict.
+inline Json::Value& MetadataCommands(Json::Value& info) {
+    Json::Value& commands = info["_metadata"]["commands"];
+    if (commands.isNull()) commands = Json::Value(Json::arrayValue);
+    return commands;
+}
+
+// The document's parameter entries, made an object at once.
+inline Json::Value& ParameterEntries(Json::Value& info) {
+    Json::Value& parameters = info["nvme"]["parameters"];
+    if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
+    return parameters;
+}
+
 // Sets object[name] to the value text of every row whose condition holds, in
 // table order: the members of a plain list entry (error log, self-test log and
 // the like) rather than parameter entries.

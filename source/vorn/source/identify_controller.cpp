@@ -338,11 +338,8 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
 int GetIdentifyController(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Json::Value& info, bool logHexData,
                           unsigned int& highestVersion, Json::Value& commandTimes) {
     return RunGuarded(FAILURE, [&]() {
-        Json::Value& parameters = info["nvme"]["parameters"];
-        if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
-        // An array from the start, so that the record of a failed read reaches the verdict.
-        Json::Value& commands = info["_metadata"]["commands"];
-        if (commands.isNull()) commands = Json::Value(Json::arrayValue);
+        ParameterEntries(info);
+        Json::Value& commands = MetadataCommands(info);
         if (ReadIdentifyController(fd, data, commands, commandTimes) != 0) return 1;
         return ConvertIdentifyController(data, info, logHexData, highestVersion);
     });

@@ -194,11 +194,8 @@ int GetIdentifyNamespace(NVME_ID fd, VORN_NVME_IDENTIFY_NAMESPACE_DATA& data, un
                          Json::Value& commandTimes) {
     constexpr unsigned int DECODED_NAMESPACE = 1;
     return RunGuarded(FAILURE, [&]() {
-        Json::Value& parameters = info["nvme"]["parameters"];
-        if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
-        // An array from the start, so that the record of a failed read reaches the verdict.
-        Json::Value& commands = info["_metadata"]["commands"];
-        if (commands.isNull()) commands = Json::Value(Json::arrayValue);
+        ParameterEntries(info);
+        Json::Value& commands = MetadataCommands(info);
         if (ReadIdentifyNamespace(fd, static_cast<int>(nsid), data, commands, commandTimes) != 0) return 1;
         // The "Namespace 1" names describe namespace 1. Drives commonly report
         // many namespace ids with only the first active; decoding the others

@@ -372,22 +372,13 @@ void StoreDumps(const Feature& feature, const Reading& reading, Json::Value& raw
     }
 }
 
-// The document's metadata command list, an array from the start so that the
-// record of a failed command reaches the verdict.
-Json::Value& MetadataCommands(Json::Value& info) {
-    Json::Value& commands = info["_metadata"]["commands"];
-    if (commands.isNull()) commands = Json::Value(Json::arrayValue);
-    return commands;
-}
-
 // Reads the feature when its switch is on and the controller supports it,
 // dumps it when asked and decodes it. 0 when done or skipped; 1 when a command
 // failed (nothing is then dumped or added) or the work threw (logged).
 int ReadAndDecode(const Feature& feature, NVME_ID fd, Json::Value& info, Json::Value& commandTimes,
                   const Json::Value& settings, const Data& idctrl) {
-    try {
-        Json::Value& parameters = info["nvme"]["parameters"];
-        if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
+    return RunGuarded(FailurePrefix(feature.fid), [&]() {
+        Json::Value& parameters = ParameterEntries(info);
         Reading reading{idctrl, {}, std::vector<unsigned char>(feature.data.length, 0)};
         if (!SwitchOn(settings, feature.fid) || !IsSupported(feature, idctrl)) return 0;
 
@@ -404,12 +395,7 @@ int ReadAndDecode(const Feature& feature, NVME_ID fd, Json::Value& info, Json::V
         if (settings["log hex data"].asBool()) StoreDumps(feature, reading, info["raw hex data"]);
         feature.decode(reading, parameters);
         return 0;
-    } catch (const std::exception& e) {
-        VLOG_ERROR(FailurePrefix(feature.fid) + e.what());
-    } catch (...) {
-        VLOG_ERROR(FailurePrefix(feature.fid) + "Unknown exception");
-    }
-    return 1;
+    });
 }
 
 // The features ------------------------------------------------------------------------
