@@ -115,6 +115,21 @@ int RunGuarded(const std::string& failure, Step step) {
     return 1;
 }
 
+// The document's admin command list, made an array at once so that the
+// record of a failed read reaches the verdict.
+inline Json::Value& MetadataCommands(Json::Value& info) {
+    Json::Value& commands = info["_metadata"]["commands"];
+    if (commands.isNull()) commands = Json::Value(Json::arrayValue);
+    return commands;
+}
+
+// The document's parameter entries, made an object at once.
+inline Json::Value& ParameterEntries(Json::Value& info) {
+    Json::Value& parameters = info["nvme"]["parameters"];
+    if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
+    return parameters;
+}
+
 // Sets object[name] to the value text of every row whose condition holds, in
 // table order: the members of a plain list entry (error log, self-test log and
 // the like) rather than parameter entries.
@@ -134,6 +149,21 @@ inline bool LogPageHolds(unsigned int logId, uint64_t bytesRead, uint64_t needed
                " bytes read, " + std::to_string(needed) + " needed");
     return false;
 }
+
+// Value texts every decoding context shares. They are templates over the
+// context, so a row of any decoder names them directly (the row's function
+// pointer type picks the context).
+template <typename C> std::string Supported(const C&, uint64_t v) { return ToSupported(v); }
+template <typename C> std::string YesNo(const C&, uint64_t v) { return ToYes(v); }
+template <typename C> std::string Plain(const C&, uint64_t v) { return std::to_string(v); }
+template <typename C> std::string Number(const C&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
+// Widened first, so the largest field values never wrap.
+template <typename C> std::string PlusOnePlain(const C&, uint64_t v) { return std::to_string(v + 1); }
+template <typename C> std::string PlusOneNumber(const C&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
+template <typename C> std::string Hex4(const C&, uint64_t v) { return ToHexString(static_cast<uint16_t>(v), 4); }
+template <typename C> std::string PowerOfTwo(const C&, uint64_t v) { return ToPowerOfTwo(static_cast<unsigned int>(v)); }
+// A Kelvin field of 16 bits in degrees Celsius.
+template <typename C> std::string Temperature(const C&, uint64_t v) { return ToTemp(static_cast<uint16_t>(v)); }
 
 // Texts several decoders share.
 constexpr char NOT_REPORTED[] = "Not Reported";

@@ -33,16 +33,8 @@ constexpr auto Gate13 = vorn::Gate13<Context>;
 constexpr auto Gate14 = vorn::Gate14<Context>;
 
 // Value texts ----------------------------------------------------------------
-std::string Supported(const Context&, uint64_t v) { return ToSupported(v); }
-std::string Plain(const Context&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
-std::string PlusOnePlain(const Context&, uint64_t v) { return std::to_string(v + 1); }
-std::string PlusOneNumber(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
-std::string Hex4(const Context&, uint64_t v) { return ToHexString(static_cast<uint16_t>(v), 4); }
-std::string PowerOfTwo(const Context&, uint64_t v) { return ToPowerOfTwo(static_cast<unsigned int>(v)); }
 std::string MicroSeconds(const Context&, uint64_t v) { return ToMicroSecondString(static_cast<uint32_t>(v)); }
 std::string FourKib(const Context&, uint64_t v) { return To4KibString(static_cast<uint32_t>(v)); }
-std::string Temperature(const Context&, uint64_t v) { return ToTemp(static_cast<uint16_t>(v)); }
 std::string Vendor(const Context&, uint64_t v) { return LookupPciVendor(ToHexString(static_cast<uint16_t>(v), 4)); }
 std::string Version(const Context&, uint64_t v) { return GetNvmeVersion(static_cast<unsigned long>(v)); }
 // A field in units of 100 milliseconds.
@@ -346,11 +338,8 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
 int GetIdentifyController(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Json::Value& info, bool logHexData,
                           unsigned int& highestVersion, Json::Value& commandTimes) {
     return RunGuarded(FAILURE, [&]() {
-        Json::Value& parameters = info["nvme"]["parameters"];
-        if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
-        // An array from the start, so that the record of a failed read reaches the verdict.
-        Json::Value& commands = info["_metadata"]["commands"];
-        if (commands.isNull()) commands = Json::Value(Json::arrayValue);
+        ParameterEntries(info);
+        Json::Value& commands = MetadataCommands(info);
         if (ReadIdentifyController(fd, data, commands, commandTimes) != 0) return 1;
         return ConvertIdentifyController(data, info, logHexData, highestVersion);
     });

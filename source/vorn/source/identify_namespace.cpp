@@ -41,12 +41,7 @@ constexpr char SAME_AS_AWUN[] = "Same as AWUN";
 constexpr char SAME_AS_AWUPF[] = "Same as AWUPF";
 constexpr char SAME_AS_ACWU[] = "Same as ACWU";
 
-std::string Supported(const Context&, uint64_t v) { return ToSupported(v); }
-std::string Plain(const Context&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
 // Widened before the addition: NLBAF 255 gives 256, a field of FFFFh 65,536.
-std::string PlusOnePlain(const Context&, uint64_t v) { return std::to_string(v + 1); }
-std::string PlusOneNumber(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
 
 // `ZeroText` for a field of 0, otherwise the text of `Otherwise`.
 template <const char* ZeroText, Format Otherwise>
@@ -199,11 +194,8 @@ int GetIdentifyNamespace(NVME_ID fd, VORN_NVME_IDENTIFY_NAMESPACE_DATA& data, un
                          Json::Value& commandTimes) {
     constexpr unsigned int DECODED_NAMESPACE = 1;
     return RunGuarded(FAILURE, [&]() {
-        Json::Value& parameters = info["nvme"]["parameters"];
-        if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
-        // An array from the start, so that the record of a failed read reaches the verdict.
-        Json::Value& commands = info["_metadata"]["commands"];
-        if (commands.isNull()) commands = Json::Value(Json::arrayValue);
+        ParameterEntries(info);
+        Json::Value& commands = MetadataCommands(info);
         if (ReadIdentifyNamespace(fd, static_cast<int>(nsid), data, commands, commandTimes) != 0) return 1;
         // The "Namespace 1" names describe namespace 1. Drives commonly report
         // many namespace ids with only the first active; decoding the others

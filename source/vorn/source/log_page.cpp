@@ -155,9 +155,7 @@ int GetLogPage(unsigned int logId, unsigned int size, NVME_ID fd, Json::Value& i
     std::vector<unsigned char> context(logId == PERSISTENT_EVENT_LOG ? CONTEXT_LENGTH : 0);
 
     return RunGuarded(failure, [&]() {
-        // An array from the start, so that the record of a failed read reaches the verdict.
-        Json::Value& commands = info["_metadata"]["commands"];
-        if (commands.isNull()) commands = Json::Value(Json::arrayValue);
+        Json::Value& commands = MetadataCommands(info);
         if (ReadPage(logId, size, fd, page.data(), context.data(), commands, commandTimes) != 0) return 1;
         // A decoder that refuses its page has logged why: no dump.
         if (decoder != nullptr && decoder->decode(info, page.data(), idctrl, size) != 0) return 1;

@@ -50,8 +50,6 @@ constexpr auto Always = vorn::Always<Context>;
 
 bool Gate14(Context& c, uint64_t value) { return c.Gate14(value); }
 
-std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
-std::string Plain(const Context&, uint64_t v) { return std::to_string(v); }
 
 // `Text` for a field of all ones (the entry's "no value"), else the number.
 template <uint64_t AllOnes, const char* Text>

@@ -46,9 +46,6 @@ struct Header {
 using HeaderRow = DecodeRow<Header>;
 constexpr auto Always = vorn::Always<Header>;
 
-std::string Plain(const Header&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Header&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
-std::string Supported(const Header&, uint64_t v) { return ToSupported(v); }
 
 // A Supported Events Bitmap bit: set when the event type `type` is supported.
 constexpr Field Supports(uint8_t type) { return Bit(SUPPORTED_EVENTS, type); }

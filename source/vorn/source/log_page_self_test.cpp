@@ -55,8 +55,6 @@ using Format = std::string (*)(const Context&, uint64_t value);
 using Row = DecodeRow<Context>;
 constexpr auto Always = vorn::Always<Context>;
 
-std::string Plain(const Context&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
 
 // A diagnostic field: its text when its Valid Diagnostic Information bit is
 // set, else the empty text.

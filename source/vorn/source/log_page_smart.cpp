@@ -71,10 +71,7 @@ bool Gate14(Context& c, uint64_t value) { return c.Gate14(value); }
 bool EnduranceGroupGate(Context& c, uint64_t) { return c.Gate14(c.Value(Whole(EG_CRITICAL_WARNING_SUMMARY, 1))); }
 
 // Value texts ----------------------------------------------------------------
-std::string YesNo(const Context&, uint64_t v) { return ToYes(v); }
-std::string Temperature(const Context&, uint64_t v) { return ToTemp(static_cast<uint16_t>(v)); }
 std::string Percent(const Context&, uint64_t v) { return std::to_string(v) + " %"; }
-std::string Number(const Context&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
 std::string Minutes(const Context& c, uint64_t v) { return Number(c, v) + " Min"; }
 std::string Seconds(const Context& c, uint64_t v) { return Number(c, v) + " Sec"; }
 

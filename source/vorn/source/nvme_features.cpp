@@ -122,17 +122,10 @@ constexpr Field DwordBit(uint8_t bit) { return Bit(0, bit); }
 // Value texts -------------------------------------------------------------------
 constexpr char DISABLED[] = "Disabled";
 
-std::string Plain(const Fields&, uint64_t v) { return std::to_string(v); }
-std::string Number(const Fields&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)); }
 // The fields are at most 32 bits wide and held in 64: "+1" and "x100" cannot wrap.
-std::string PlusOnePlain(const Fields&, uint64_t v) { return std::to_string(v + 1); }
-std::string PlusOneNumber(const Fields&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v + 1)); }
 std::string Enabled(const Fields&, uint64_t v) { return ToEnabled(v); }
-std::string Supported(const Fields&, uint64_t v) { return ToSupported(v); }
-std::string PowerOfTwo(const Fields&, uint64_t v) { return ToPowerOfTwo(static_cast<unsigned int>(v)); }
 std::string Hex2(const Fields&, uint64_t v) { return ToHexString(static_cast<uint8_t>(v), 2); }
 std::string Hex8(const Fields&, uint64_t v) { return ToHexString(static_cast<uint32_t>(v), 8); }
-std::string Temperature(const Fields&, uint64_t v) { return ToTemp(static_cast<uint16_t>(v)); }
 std::string Milliseconds(const Fields&, uint64_t v) { return ToNumberString(static_cast<unsigned long long>(v)) + " mS"; }
 // A field in units of 100 milliseconds, in plain digits.
 std::string HundredMsPlain(const Fields&, uint64_t v) { return std::to_string(v * 100) + " mS"; }
@@ -379,22 +372,13 @@ void StoreDumps(const Feature& feature, const Reading& reading, Json::Value& raw
     }
 }
 
-// The document's metadata command list, an array from the start so that the
-// record of a failed command reaches the verdict.
-Json::Value& MetadataCommands(Json::Value& info) {
-    Json::Value& commands = info["_metadata"]["commands"];
-    if (commands.isNull()) commands = Json::Value(Json::arrayValue);
-    return commands;
-}
-
 // Reads the feature when its switch is on and the controller supports it,
 // dumps it when asked and decodes it. 0 when done or skipped; 1 when a command
 // failed (nothing is then dumped or added) or the work threw (logged).
 int ReadAndDecode(const Feature& feature, NVME_ID fd, Json::Value& info, Json::Value& commandTimes,
                   const Json::Value& settings, const Data& idctrl) {
-    try {
-        Json::Value& parameters = info["nvme"]["parameters"];
-        if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
+    return RunGuarded(FailurePrefix(feature.fid), [&]() {
+        Json::Value& parameters = ParameterEntries(info);
         Reading reading{idctrl, {}, std::vector<unsigned char>(feature.data.length, 0)};
         if (!SwitchOn(settings, feature.fid) || !IsSupported(feature, idctrl)) return 0;
 
@@ -411,12 +395,7 @@ int ReadAndDecode(const Feature& feature, NVME_ID fd, Json::Value& info, Json::V
         if (settings["log hex data"].asBool()) StoreDumps(feature, reading, info["raw hex data"]);
         feature.decode(reading, parameters);
         return 0;
-    } catch (const std::exception& e) {
-        VLOG_ERROR(FailurePrefix(feature.fid) + e.what());
-    } catch (...) {
-        VLOG_ERROR(FailurePrefix(feature.fid) + "Unknown exception");
-    }
-    return 1;
+    });
 }
 
 // The features ------------------------------------------------------------------------
