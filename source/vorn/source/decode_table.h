@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include "vorn.h"
+#include "vorn_log.h"
 #include "vorn_nvme.h"
 
 namespace vorn {
@@ -73,6 +74,26 @@ void AddRows(Context& context, const DecodeRow<Context> (&rows)[N], Json::Value&
             AddParameter(parameters, row.name, row.format(context, value));
         }
     }
+}
+
+// Sets object[name] to the value text of every row whose condition holds, in
+// table order: the members of a plain list entry (error log, self-test log and
+// the like) rather than parameter entries.
+template <typename Context, std::size_t N>
+void AddMembers(Context& context, const DecodeRow<Context> (&rows)[N], Json::Value& object) {
+    for (const DecodeRow<Context>& row : rows) {
+        const uint64_t value = context.Value(row.field);
+        if (row.condition(context, value)) object[row.name] = row.format(context, value);
+    }
+}
+
+// Whether the `bytesRead` bytes read of log page `logId` hold the `needed`
+// bytes that its decoder reads; logs the failure when they do not.
+inline bool LogPageHolds(unsigned int logId, uint64_t bytesRead, uint64_t needed) {
+    if (bytesRead >= needed) return true;
+    VLOG_ERROR("Failed to read log page " + ToHexString(logId, 2) + " : " + std::to_string(bytesRead) +
+               " bytes read, " + std::to_string(needed) + " needed");
+    return false;
 }
 
 // Texts several decoders share.

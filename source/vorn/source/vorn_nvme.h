@@ -65,4 +65,15 @@ std::string GetIeeeOui(unsigned char const* bytes);
 // "major.minor.tertiary" of bits 23:16, 15:8 and 7:0, each unsigned decimal.
 std::string GetNvmeVersion(unsigned long version);
 
+// While the log pages are decoded, the highest detected version travels in the
+// document as the number "nvme"/"parameters"/"Highest Version Detected"/"value"
+// (absent reads as 0); the information assembly later replaces that entry by
+// the version text. A text there throws Json::LogicError.
+inline unsigned int ReadCarriedVersion(Json::Value& info) {
+    return info["nvme"]["parameters"]["Highest Version Detected"]["value"].asUInt();
+}
+inline void StoreCarriedVersion(Json::Value& info, unsigned int highestVersion) {
+    info["nvme"]["parameters"]["Highest Version Detected"]["value"] = Json::Value(highestVersion);
+}
+
 }  // namespace vorn
