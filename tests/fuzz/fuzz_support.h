@@ -33,7 +33,7 @@ void WriteIdentifyPatches(FuzzWriter& output, const std::vector<std::pair<uint16
 // ("read log page 02h", "read feature 0Ah", ...) and "log hex data" is as given.
 Json::Value SettingsWith(const std::string& key, bool logHexData);
 
-// Aborts (a finding) unless every entry of info "nvme"/"parameters" is an
+// Aborts (a finding) unless the document is null (nothing written) or every entry of info "nvme"/"parameters" is an
 // object of the four strings "name" (its own key), "value", "description" and
 // "source", and every admin command record is an object.
 void CheckDocument(const Json::Value& info);

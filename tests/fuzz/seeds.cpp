@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "byte_builder.h"
 #include "fuzz_input.h"
+#include "fuzz_support.h"
 #include "identify_image.h"
 
 namespace {
@@ -33,9 +35,70 @@ std::vector<Seed> IdentifyControllerSeeds() {
     };
 }
 
+// Log pages ------------------------------------------------------------------
+// Flags of fuzz_log_page.cpp: bit 0 "log hex data", bit 1 the decoder
+// directly, bits 3:2 the size (0: the size a reading passes).
+constexpr uint8_t LOG_HEX_DATA = 1;
+constexpr uint8_t DIRECTLY = 2;
+constexpr uint8_t GIVEN_SIZE = 4;
+
+std::vector<uint8_t> LogInput(uint8_t flags, uint32_t size, const std::vector<std::pair<uint16_t, uint8_t>>& patches,
+                              const std::vector<uint8_t>& log) {
+    FuzzWriter input;
+    input.U8(flags).U32(size);
+    vorn_fuzz::WriteIdentifyPatches(input, patches);
+    return input.Bytes(log).Data();
+}
+
+// Seeds of one page: read through GetLogPage with the size of a reading (with
+// and without the hex dump), decoded directly, and read with a short size.
+std::vector<Seed> LogSeeds(const std::string& target, const std::vector<uint8_t>& log,
+                           const std::vector<std::pair<uint16_t, uint8_t>>& patches = {}) {
+    return {
+        {target, "read", LogInput(0, 0, patches, log)},
+        {target, "read-hex", LogInput(LOG_HEX_DATA, 0, patches, log)},
+        {target, "direct", LogInput(DIRECTLY, 0, patches, log)},
+        {target, "short", LogInput(GIVEN_SIZE, static_cast<uint32_t>(log.size() / 2), patches, log)},
+    };
+}
+
+// Error Information: three used entries of 64 bytes (ELPE 3: four entries).
+std::vector<uint8_t> ErrorLog() {
+    vorn_test::ByteBuilder page(4 * 64);
+    page.Le64(0, 3).Le16(8, 0xFFFF).Le16(10, 0xFFFF).Le16(14, 0xFFFF).Le64(16, ~uint64_t{0}).Le32(24, 0xFFFFFFFF);
+    page.Le64(64, 2).Le16(72, 2).Le16(74, 0x1234).Le16(76, 0x4003).Le16(78, 0x0305).Le64(80, 1000000)
+        .Le32(88, 1).Le8(92, 0xC0).Le8(93, 3).Le64(96, 0x0123456789ABCDEFull).Le16(104, 1234);
+    page.Le64(128, 1).Le8(157, 0xFE);
+    return page.Bytes();
+}
+
+// SMART / Health Information of a drive in use.
+std::vector<uint8_t> SmartLog() {
+    vorn_test::ByteBuilder page(512);
+    page.Le8(0, 0x02).Le16(1, 310).Le8(3, 100).Le8(4, 10).Le8(5, 3).Le8(6, 0x01)
+        .Le128(32, 123456789).Le128(48, 98765432).Le128(64, 5000000).Le128(80, 4000000).Le128(96, 1200)
+        .Le128(112, 350).Le128(128, 8760).Le128(144, 12).Le128(160, 1).Le128(176, 42)
+        .Le32(192, 30).Le32(196, 2).Le16(200, 305).Le16(202, 315).Le16(214, 0xFFFF)
+        .Le32(216, 7).Le32(220, 1).Le32(224, 3600).Le32(228, 60);
+    return page.Bytes();
+}
+
+constexpr uint16_t ELPE_OFFSET = 262;
+
+std::vector<Seed> LogPageSeeds() {
+    std::vector<Seed> seeds;
+    for (const std::vector<Seed>& group :
+         {LogSeeds("log_page_01", ErrorLog(), {{ELPE_OFFSET, 3}}), LogSeeds("log_page_02", SmartLog()),
+          LogSeeds("log_page_03", std::vector<uint8_t>(512)), LogSeeds("log_page_05", std::vector<uint8_t>(4096)),
+          LogSeeds("log_page_06", std::vector<uint8_t>(564)), LogSeeds("log_page_0D", std::vector<uint8_t>(512))}) {
+        seeds.insert(seeds.end(), group.begin(), group.end());
+    }
+    return seeds;
+}
+
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
-    for (auto* group : {&IdentifyControllerSeeds}) {
+    for (auto* group : {&IdentifyControllerSeeds, &LogPageSeeds}) {
         for (Seed& seed : group()) seeds.push_back(std::move(seed));
     }
     return seeds;

@@ -37,7 +37,8 @@ public:
 
     RawPage(const std::vector<uint8_t>& bytes, std::size_t bytesRead)
         : data_(new Structure()), bytesRead_(std::min(bytesRead, sizeof(Structure))) {
-        std::memcpy(data_->raw, bytes.data(), std::min(bytes.size(), bytesRead_));
+        const std::size_t copied = std::min(bytes.size(), bytesRead_);
+        if (copied > 0) std::memcpy(data_->raw, bytes.data(), copied);  // an empty vector's data() may be null
 #ifdef VORN_TEST_ASAN
         ASAN_POISON_MEMORY_REGION(data_->raw + bytesRead_, sizeof(Structure) - bytesRead_);
 #endif
