@@ -96,9 +96,79 @@ std::vector<Seed> LogPageSeeds() {
     return seeds;
 }
 
+// Features -------------------------------------------------------------------
+// fuzz_feature.cpp: flags, temperature sensors, Identify patches, answers.
+struct FeatureAnswer {
+    uint8_t kind;  // 0 data, 1 NVMe status, 2 errno
+    uint32_t result;
+    std::vector<uint8_t> data;
+};
+
+std::vector<uint8_t> FeatureInput(uint8_t flags, uint8_t sensors, const std::vector<FeatureAnswer>& answers) {
+    FuzzWriter input;
+    input.U8(flags).U8(sensors);
+    vorn_fuzz::WriteIdentifyPatches(input, {});
+    input.U8(static_cast<uint8_t>(answers.size()));
+    for (const FeatureAnswer& answer : answers) {
+        input.U8(answer.kind).U32(answer.result).U16(static_cast<uint16_t>(answer.data.size())).Bytes(answer.data);
+    }
+    return input.Data();
+}
+
+// Autonomous Power State Transition data: 32 entries of 8 bytes, the first
+// three with an idle time and a target state.
+std::vector<uint8_t> ApstTable() {
+    vorn_test::ByteBuilder table(256);
+    for (unsigned int state = 0; state < 3; ++state) {
+        table.Le64(8 * state, (uint64_t{100u * (state + 1)} << 8) | ((state + 3) << 3));
+    }
+    return table.Bytes();
+}
+
+// Host Memory Buffer attributes: buffer size, descriptor entries, address.
+std::vector<uint8_t> HostMemoryBufferAttributes() {
+    return vorn_test::ByteBuilder(4096).Le32(0, 8192).Le32(4, 0x12345000).Le32(8, 0).Le32(12, 4).Bytes();
+}
+
+std::vector<Seed> FeatureSeeds() {
+    const struct {
+        const char* fid;
+        std::vector<FeatureAnswer> answers;
+    } features[] = {
+        {"01", {{0, 0x03020103, {}}}},
+        {"02", {{0, 0x00000022, {}}}},
+        // Composite over and under, then sensors 1 and 2 over and under.
+        {"04", {{0, 0x0000015D, {}}, {0, 0x0000010F, {}}, {0, 0x00000163, {}}, {0, 0x00000111, {}},
+                {0, 0x00000165, {}}, {1, 0x00000000, {}}}},
+        {"05", {{0, 0x0001000A, {}}}},
+        {"06", {{0, 0x00000001, {}}}},
+        {"08", {{0, 0x00000A05, {}}}},
+        {"0A", {{0, 0x00000001, {}}}},
+        {"0B", {{0, 0x0000031F, {}}}},
+        {"0C", {{0, 0x00000001, ApstTable()}}},
+        {"0D", {{0, 0x00000001, HostMemoryBufferAttributes()}}},
+        {"0E", {{0, 0x00000000, vorn_test::ByteBuilder(8).Le32(0, 0x5F5E1000).Le16(4, 0x0171).Le8(6, 0x02).Bytes()}}},
+        {"0F", {{0, 0x00002710, {}}}},
+        {"10", {{0, 0x01590163, {}}}},
+        {"11", {{0, 0x00000001, {}}}},
+        {"12", {{0, 0x00000001, {}}}},
+        {"13", {{0, 0x00000001, {}}}},
+        {"14", {{0, 0x00000001, {}}}},
+        {"15", {{0, 0x00000001, {}}}},
+    };
+    std::vector<Seed> seeds;
+    for (const auto& feature : features) {
+        const std::string target = std::string("feature_") + feature.fid;
+        seeds.push_back({target, "answered", FeatureInput(0, 0x03, feature.answers)});
+        seeds.push_back({target, "answered-hex", FeatureInput(1, 0x03, feature.answers)});
+        seeds.push_back({target, "failed", FeatureInput(0, 0, {{1, 0x4002, {}}})});
+    }
+    return seeds;
+}
+
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
-    for (auto* group : {&IdentifyControllerSeeds, &LogPageSeeds}) {
+    for (auto* group : {&IdentifyControllerSeeds, &LogPageSeeds, &FeatureSeeds}) {
         for (Seed& seed : group()) seeds.push_back(std::move(seed));
     }
     return seeds;
