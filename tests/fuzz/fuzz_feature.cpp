@@ -9,9 +9,9 @@
 // that many bytes.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 
+#include "feature_decoders.h"
 #include "fuzz_support.h"
 #include "nvme_features.h"
 #include "simulated_controller.h"
@@ -22,20 +22,6 @@
 #endif
 
 namespace {
-
-using Reader = int (*)(NVME_ID, Json::Value&, Json::Value&, const Json::Value&, const VORN_NVME_IDENTIFY_CONTROLLER_DATA&);
-
-Reader ReaderOf(unsigned int fid) {
-    static const std::map<unsigned int, Reader> readers = {
-        {0x01, vorn::GetFeature01}, {0x02, vorn::GetFeature02}, {0x04, vorn::GetFeature04},
-        {0x05, vorn::GetFeature05}, {0x06, vorn::GetFeature06}, {0x08, vorn::GetFeature08},
-        {0x0A, vorn::GetFeature0A}, {0x0B, vorn::GetFeature0B}, {0x0C, vorn::GetFeature0C},
-        {0x0D, vorn::GetFeature0D}, {0x0E, vorn::GetFeature0E}, {0x0F, vorn::GetFeature0F},
-        {0x10, vorn::GetFeature10}, {0x11, vorn::GetFeature11}, {0x12, vorn::GetFeature12},
-        {0x13, vorn::GetFeature13}, {0x14, vorn::GetFeature14}, {0x15, vorn::GetFeature15},
-    };
-    return readers.at(fid);
-}
 
 std::vector<vorn_test::Answer> ReadAnswers(vorn_fuzz::FuzzReader& input) {
     std::vector<vorn_test::Answer> answers;
@@ -78,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
             vorn::AddParameter(info["nvme"]["parameters"], "Temperature Sensor " + std::to_string(sensor + 1), "35 C");
         }
     }
-    const std::string key = "read feature " + vorn::ToHexString(static_cast<uint8_t>(FEATURE_ID), 2).substr(2) + "h";
+    const std::string key = "read feature " + vorn_test::FidText(FEATURE_ID) + "h";
     const Json::Value settings = vorn_fuzz::SettingsWith(key, logHexData);
     Json::Value commandTimes(Json::arrayValue);
-    const int result = ReaderOf(FEATURE_ID)(vorn_fuzz::FUZZ_FD, info, commandTimes, settings, idctrl);
+    const int result = vorn_test::DecoderFor(FEATURE_ID)(vorn_fuzz::FUZZ_FD, info, commandTimes, settings, idctrl);
     if (result != 0 && result != 1) vorn_fuzz::Fail("GetFeature returned " + std::to_string(result));
     vorn_fuzz::CheckDocument(info);
     return 0;

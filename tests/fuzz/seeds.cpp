@@ -12,6 +12,7 @@
 #include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "identify_image.h"
+#include "sample_pages.h"
 
 namespace {
 
@@ -62,33 +63,12 @@ std::vector<Seed> LogSeeds(const std::string& target, const std::vector<uint8_t>
     };
 }
 
-// Error Information: three used entries of 64 bytes (ELPE 3: four entries).
-std::vector<uint8_t> ErrorLog() {
-    vorn_test::ByteBuilder page(4 * 64);
-    page.Le64(0, 3).Le16(8, 0xFFFF).Le16(10, 0xFFFF).Le16(14, 0xFFFF).Le64(16, ~uint64_t{0}).Le32(24, 0xFFFFFFFF);
-    page.Le64(64, 2).Le16(72, 2).Le16(74, 0x1234).Le16(76, 0x4003).Le16(78, 0x0305).Le64(80, 1000000)
-        .Le32(88, 1).Le8(92, 0xC0).Le8(93, 3).Le64(96, 0x0123456789ABCDEFull).Le16(104, 1234);
-    page.Le64(128, 1).Le8(157, 0xFE);
-    return page.Bytes();
-}
-
-// SMART / Health Information of a drive in use.
-std::vector<uint8_t> SmartLog() {
-    vorn_test::ByteBuilder page(512);
-    page.Le8(0, 0x02).Le16(1, 310).Le8(3, 100).Le8(4, 10).Le8(5, 3).Le8(6, 0x01)
-        .Le128(32, 123456789).Le128(48, 98765432).Le128(64, 5000000).Le128(80, 4000000).Le128(96, 1200)
-        .Le128(112, 350).Le128(128, 8760).Le128(144, 12).Le128(160, 1).Le128(176, 42)
-        .Le32(192, 30).Le32(196, 2).Le16(200, 305).Le16(202, 315).Le16(214, 0xFFFF)
-        .Le32(216, 7).Le32(220, 1).Le32(224, 3600).Le32(228, 60);
-    return page.Bytes();
-}
-
 constexpr uint16_t ELPE_OFFSET = 262;
 
 std::vector<Seed> LogPageSeeds() {
     std::vector<Seed> seeds;
     for (const std::vector<Seed>& group :
-         {LogSeeds("log_page_01", ErrorLog(), {{ELPE_OFFSET, 3}}), LogSeeds("log_page_02", SmartLog()),
+         {LogSeeds("log_page_01", vorn_fuzz::SampleErrorLog(), {{ELPE_OFFSET, 3}}), LogSeeds("log_page_02", vorn_fuzz::SampleSmartLog()),
           LogSeeds("log_page_03", std::vector<uint8_t>(512)), LogSeeds("log_page_05", std::vector<uint8_t>(4096)),
           LogSeeds("log_page_06", std::vector<uint8_t>(564)), LogSeeds("log_page_0D", std::vector<uint8_t>(512))}) {
         seeds.insert(seeds.end(), group.begin(), group.end());
@@ -166,9 +146,87 @@ std::vector<Seed> FeatureSeeds() {
     return seeds;
 }
 
+// Texts -----------------------------------------------------------------------
+std::vector<uint8_t> Texts(const std::vector<std::string>& texts) {
+    FuzzWriter input;
+    for (const std::string& text : texts) input.Text(text, '\0');
+    return input.Data();
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::vector<Seed> NumberUnitSeeds() {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"1,234 GB", "1,200 GB"}, {"1.5 GB", "1.2 GB"}, {"12 MB used", "10 MB free"}, {"  5 GB ", "5 GB"},
+        {"5", "5.5"}, {"5 GB", "5 TB"}, {"Not Supported", "Supported"}, {"Yes", "Yes"}, {"0x1F", "0x0F"},
+        {"010", "1"}, {"09", "07"}, {"", "5"}, {"100 %", "100  %"}, {"9 (2^9=512)", "10 (2^10=1024)"},
+        {"340,282,366,920,938,463,463,374,607,431,768,211,455", "-1"}, {"1.5 MB", "101.5 MB"}, {"nan", "5"},
+        {"inf", "-inf"}, {"1e308", "-1e308"},
+    };
+    std::vector<Seed> seeds;
+    int n = 0;
+    for (const auto& pair : pairs) seeds.push_back({"number_unit", "pair-" + std::to_string(++n), Texts({pair.first, pair.second})});
+    return seeds;
+}
+
+std::vector<Seed> RuleCheckSeeds() {
+    const std::vector<std::vector<std::string>> rules = {
+        {"Percentage Used", "<=", "80 %", "3 %"}, {"Percentage Used", "<=", "80", "3 %"},
+        {"Media and Data Integrity Errors", "=", "0", "1,024"}, {"Model Number (MN)", "match", "X", "X  "},
+        {"A", "=", "5.0", "5"}, {"A", "=", "ABC", "XYZ"}, {"A", "=", "1", "N/A"}, {"A", "=", "1", "Not Supported"},
+        {"A", "=", "31", "0x1F"}, {"A", "~", "1", "2"}, {"A", "!=", "5", "nan"}, {"A", "<", "1e5000", "3"},
+        {"A", "not-match", "Yes", "Yes"}, {"A", ">=", "-9223372036854775808", "9223372036854775807"},
+    };
+    std::vector<Seed> seeds;
+    int n = 0;
+    for (const auto& rule : rules) seeds.push_back({"rule_check", "rule-" + std::to_string(++n), Texts(rule)});
+    return seeds;
+}
+
+std::vector<Seed> RulesFileSeeds() {
+    const char* files[] = {
+        R"({"rules": []})",
+        R"({"rules": ["'Percentage Used' <= 80 %", "  'Model Number (MN)' match Example NVMe Drive 1TB",)"
+        R"( "'Temperature Sensor 1' < 350 C", "'Power On Hours' >= 1"]})",
+        "{\"rules\": [\"'Percentage Used'<=80 %\", \"'Model' match\", \"'Model'\\tmatch x\", \"' Model' match x\","
+        " \"'Percentage Used' MATCH 1\", 5, null]}",
+        R"({"rules": "x"})",
+        R"({"no rules": 1})",
+        R"({"rules": [{"parameter": "Percentage Used", "operator": "<=", "limit": "80 %", "rule": "r"}]})",
+        "[1, 2]",
+        "null",
+        "// a comment\n{\"rules\": [ \"'Power On Hours' >= 1\", ], }",
+    };
+    std::vector<Seed> seeds;
+    int n = 0;
+    for (const char* file : files) seeds.push_back({"rules_file", "file-" + std::to_string(++n), Bytes(file)});
+    return seeds;
+}
+
+std::vector<Seed> CompareFileSeeds() {
+    const Json::Value& reading = vorn_fuzz::SampleReading();
+    Json::Value changed = reading;
+    changed["nvme"]["parameters"]["Power On Hours"]["value"] = "9,000";
+    changed["nvme"]["parameters"]["Firmware Revision (FR)"]["value"] = "2.0.0   ";
+    changed["nvme"]["parameters"].removeMember("Percentage Used");
+    Json::Value otherDrive = reading;
+    otherDrive["nvme"]["parameters"]["Serial Number (SN)"]["value"] = "OTHER";
+    Json::Value wrongType = reading;
+    wrongType["_metadata"]["file type"] = "summary";
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    auto seed = [&](const char* name, const std::string& type, const Json::Value& document) {
+        return Seed{"compare_file", name, Bytes(type + "\n" + Json::writeString(writer, document))};
+    };
+    return {seed("same", "default", reading), seed("changed", "default", changed),
+            seed("changed-firmware", "firmware", changed), seed("changed-all", "all", changed),
+            seed("other-drive", "default", otherDrive), seed("wrong-type", "default", wrongType)};
+}
+
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
-    for (auto* group : {&IdentifyControllerSeeds, &LogPageSeeds, &FeatureSeeds}) {
+    for (auto* group : {&IdentifyControllerSeeds, &LogPageSeeds, &FeatureSeeds, &NumberUnitSeeds, &RuleCheckSeeds,
+                        &RulesFileSeeds, &CompareFileSeeds}) {
         for (Seed& seed : group()) seeds.push_back(std::move(seed));
     }
     return seeds;
