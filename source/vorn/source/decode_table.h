@@ -65,6 +65,29 @@ bool Always(Context&, uint64_t) {
     return true;
 }
 
+// The decoding state of an Identify structure: the data, the controller's
+// version and the highest detected version that the version gates raise.
+template <typename Data>
+struct GatedContext {
+    const Data& data;
+    unsigned int version;
+    unsigned int& highestVersion;
+
+    uint64_t Value(Field field) const { return FieldValue(data.raw, sizeof data.raw, field); }
+    bool Gate13(uint64_t field) { return IsVersion1p3(version, highestVersion, field); }
+    bool Gate14(uint64_t field) { return IsVersion1p4(version, highestVersion, field); }
+};
+
+// Row conditions: the row's own value passes the NVMe 1.3 / 1.4 gate.
+template <typename Context>
+bool Gate13(Context& context, uint64_t value) {
+    return context.Gate13(value);
+}
+template <typename Context>
+bool Gate14(Context& context, uint64_t value) {
+    return context.Gate14(value);
+}
+
 // Adds every row whose condition holds, in table order.
 template <typename Context, std::size_t N>
 void AddRows(Context& context, const DecodeRow<Context> (&rows)[N], Json::Value& parameters) {
@@ -74,6 +97,22 @@ void AddRows(Context& context, const DecodeRow<Context> (&rows)[N], Json::Value&
             AddParameter(parameters, row.name, row.format(context, value));
         }
     }
+}
+
+// Runs one step of a reader or decoder that must not throw: an exception is
+// logged at error level as `failure` followed by its text ("Unknown exception"
+// for one that is not a standard exception) and gives 1; otherwise the step's
+// own result.
+template <typename Step>
+int RunGuarded(const std::string& failure, Step step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        VLOG_ERROR(failure + e.what());
+    } catch (...) {
+        VLOG_ERROR(failure + "Unknown exception");
+    }
+    return 1;
 }
 
 // Sets object[name] to the value text of every row whose condition holds, in

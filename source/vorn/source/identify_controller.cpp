@@ -18,14 +18,7 @@ using Data = VORN_NVME_IDENTIFY_CONTROLLER_DATA;
 
 // What one decoding works with: the data, the controller's version and the
 // highest detected version that the version gates raise.
-struct Context {
-    const Data& data;
-    unsigned int version;
-    unsigned int& highestVersion;
-
-    uint64_t Value(Field field) const { return FieldValue(data.raw, sizeof data.raw, field); }
-    bool Gate13(uint64_t field) { return IsVersion1p3(version, highestVersion, field); }
-    bool Gate14(uint64_t field) { return IsVersion1p4(version, highestVersion, field); }
+struct Context : GatedContext<Data> {
     // The bytes as they are: blanks and NUL bytes stay.
     std::string RawText(std::size_t offset, std::size_t length) const {
         return std::string(reinterpret_cast<const char*>(data.Bytes(offset, length)), length);
@@ -36,9 +29,8 @@ using Format = std::string (*)(const Context&, uint64_t value);
 using Row = DecodeRow<Context>;
 constexpr auto Always = vorn::Always<Context>;
 
-// Conditions -----------------------------------------------------------------
-bool Gate13(Context& c, uint64_t value) { return c.Gate13(value); }
-bool Gate14(Context& c, uint64_t value) { return c.Gate14(value); }
+constexpr auto Gate13 = vorn::Gate13<Context>;
+constexpr auto Gate14 = vorn::Gate14<Context>;
 
 // Value texts ----------------------------------------------------------------
 std::string Supported(const Context&, uint64_t v) { return ToSupported(v); }
@@ -317,19 +309,7 @@ void AddPowerStateParameters(const Data& data, Json::Value& parameters) {
     }
 }
 
-// Runs one step of the Identify Controller work: any exception is logged as
-// the failure of the whole and gives 1.
-template <typename Step>
-int GuardIdentifyController(Step step) {
-    try {
-        return step();
-    } catch (const std::exception& e) {
-        VLOG_ERROR("Failed identify controller: " + std::string(e.what()));
-    } catch (...) {
-        VLOG_ERROR(std::string("Failed identify controller: Unknown exception"));
-    }
-    return 1;
-}
+const std::string FAILURE = "Failed identify controller: ";
 
 }  // namespace
 
@@ -344,7 +324,7 @@ int ReadIdentifyController(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& data,
 
 int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Json::Value& info, bool logHexData,
                               unsigned int& highestVersion) {
-    return GuardIdentifyController([&]() {
+    return RunGuarded(FAILURE, [&]() {
         const unsigned int version = data.U32(VER);
         if (highestVersion < version) highestVersion = version;
         if (version < NVME_VERSION_1_2_1) {
@@ -355,7 +335,7 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
             FormatHexData(data.raw, sizeof data.raw, info["raw hex data"]["Identify Controller"]);
         }
         Json::Value& parameters = info["nvme"]["parameters"];
-        Context context{data, version, highestVersion};
+        Context context{{data, version, highestVersion}};
         AddRows(context, CONTROLLER_ROWS, parameters);
         AddPowerStateParameters(data, parameters);
         VLOG_VERBOSE("Identify controller binary data converted to JSON in " + GetHiResDiffTimeString(start, 3));
@@ -365,7 +345,7 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
 
 int GetIdentifyController(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Json::Value& info, bool logHexData,
                           unsigned int& highestVersion, Json::Value& commandTimes) {
-    return GuardIdentifyController([&]() {
+    return RunGuarded(FAILURE, [&]() {
         Json::Value& parameters = info["nvme"]["parameters"];
         if (parameters.isNull()) parameters = Json::Value(Json::objectValue);
         // An array from the start, so that the record of a failed read reaches the verdict.

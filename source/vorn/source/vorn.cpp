@@ -20,6 +20,12 @@
 
 namespace vorn {
 
+std::string PowerOfTwoText(unsigned int exponent) {
+    const std::string number = std::to_string(exponent);
+    const boost::multiprecision::cpp_int power = boost::multiprecision::cpp_int(1) << exponent;
+    return number + " (2^" + number + "=" + power.str() + ")";
+}
+
 // ---------------------------------------------------------------------------
 // Rethrow convention at boundary functions
 // ---------------------------------------------------------------------------

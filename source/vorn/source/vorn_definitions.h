@@ -275,13 +275,12 @@ std::string ToEnabled(T value) {
     return value == 1 ? "Enabled" : "Disabled";
 }
 
+// "n (2^n=<2 to the n>)", exact for any exponent (real drives report small ones).
+std::string PowerOfTwoText(unsigned int exponent);
+
 template <typename T>
 std::string ToPowerOfTwo(T n) {
-    const unsigned int exponent = static_cast<unsigned int>(n);
-    const std::string number = std::to_string(exponent);
-    // Computed exactly for any exponent (real drives report small ones).
-    const boost::multiprecision::cpp_int power = boost::multiprecision::cpp_int(1) << exponent;
-    return number + " (2^" + number + "=" + power.str() + ")";
+    return PowerOfTwoText(static_cast<unsigned int>(n));
 }
 
 // Fixed notation with six decimals, cut (not rounded) after `decimals` digits,

@@ -1,0 +1,356 @@
+// Identify Namespace: the read, the decoding of namespace 1 into parameter
+// entries, its version gates, LBA formats and sizes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "identify_namespace.h"
+#include "log_capture.h"
+#include "nvme_images.h"
+#include "simulated_controller.h"
+
+using testing::StartsWith;
+using vorn_test::NamespaceImage;
+namespace NS = IDNS;
+
+namespace {
+
+constexpr NVME_ID FD = 5;
+constexpr unsigned int V121 = 0x00010201u;
+constexpr unsigned int V12 = 0x00010200u;
+constexpr unsigned int V13 = 0x00010300u;
+constexpr unsigned int V14 = 0x00010400u;
+
+class IdentifyNamespace : public testing::Test {
+protected:
+    static void SetUpTestSuite() { vorn::ExpandParameterInfo(); }
+
+    int Decode(const NamespaceImage& image, unsigned int version = V14, bool logHex = false) {
+        highest_ = version;
+        return vorn::ConvertIdentifyNamespace(image.Data(), info_, logHex, version, highest_);
+    }
+    int Get(unsigned int nsid, bool logHex = false) {
+        return vorn::GetIdentifyNamespace(FD, data_, nsid, info_, logHex, V14, highest_, commandTimes_);
+    }
+    const Json::Value& Parameters() const { return info_["nvme"]["parameters"]; }
+    bool Has(const std::string& name) const { return Parameters().isMember(name); }
+    std::string Value(const std::string& name) const {
+        if (!Has(name)) return "<absent " + name + ">";
+        return Parameters()[name]["value"].asString();
+    }
+    std::vector<std::string> Errors() const { return log_.Messages(plog::error); }
+
+    vorn_test::LogCapture log_{plog::info};
+    Json::Value info_;
+    Json::Value commandTimes_{Json::arrayValue};
+    VORN_NVME_IDENTIFY_NAMESPACE_DATA data_;
+    unsigned int highest_ = V14;
+};
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+TEST_F(IdentifyNamespace, ReadsEachNamespaceWithTheSameCommandName) {
+    vorn_test::SimulatedNvmeController drive;
+    vorn_test::ScopedIoctl seam(drive);
+    const NamespaceImage image = [] { NamespaceImage i; i.Blocks(1000).Format(0, 9); return i; }();
+    drive.SetIdentifyNamespace(1, image.Bytes());
+    drive.SetIdentifyNamespace(7, image.Bytes());
+
+    ASSERT_EQ(Get(1), 0);
+    ASSERT_EQ(Get(7), 0);
+
+    ASSERT_EQ(drive.Commands().size(), 2u);
+    const uint32_t nsids[] = {1, 7};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const vorn_test::ReceivedCommand& command = drive.Commands()[i];
+        EXPECT_EQ(command.fd, FD);
+        EXPECT_EQ(command.opcode, 0x06);
+        EXPECT_EQ(command.nsid, nsids[i]);
+        EXPECT_EQ(command.cdw10, 0u);  // CNS 00h
+        EXPECT_EQ(command.cdw11 | command.cdw12 | command.cdw13 | command.cdw14 | command.cdw15, 0u);
+        EXPECT_EQ(command.dataLength, 4096u);
+        EXPECT_EQ(command.addr, reinterpret_cast<uint64_t>(data_.raw));
+        EXPECT_EQ(info_["_metadata"]["commands"][static_cast<Json::ArrayIndex>(i)]["admin command"].asString(),
+                  "Identify Namespace 1");
+    }
+    EXPECT_EQ(commandTimes_.size(), 2u);
+    EXPECT_EQ(data_.U64(NS::NSZE), 1000u);  // the caller gets every namespace's data
+}
+
+TEST_F(IdentifyNamespace, OnlyNamespaceOneIsDecoded) {
+    vorn_test::SimulatedNvmeController drive;
+    vorn_test::ScopedIoctl seam(drive);
+    NamespaceImage first;
+    first.Blocks(1000).Format(0, 9).Le8(NS::NSFEAT, 0x08);
+    drive.SetIdentifyNamespace(1, first.Bytes());
+    // An inactive namespace: all zero.
+    drive.SetIdentifyNamespace(2, NamespaceImage().Bytes());
+    vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::verbose);
+
+    highest_ = V121;
+    ASSERT_EQ(vorn::GetIdentifyNamespace(FD, data_, 1, info_, true, V121, highest_, commandTimes_), 0);
+    const Json::Value afterFirst = info_;
+    EXPECT_EQ(highest_, V13);  // the NGUID/EUID Not Reused gate
+    ASSERT_EQ(info_["raw hex data"]["Identify Namespace 1"].size(), 256u);
+    EXPECT_THAT(log_.Lines().back().message, StartsWith("Identify namespace 1 binary data converted to JSON in "));
+
+    log_.Clear();
+    highest_ = V121;
+    ASSERT_EQ(vorn::GetIdentifyNamespace(FD, data_, 2, info_, true, V121, highest_, commandTimes_), 0);
+
+    EXPECT_EQ(info_["nvme"], afterFirst["nvme"]);
+    EXPECT_EQ(info_["raw hex data"], afterFirst["raw hex data"]);
+    EXPECT_EQ(highest_, V121);
+    EXPECT_EQ(Value("Namespace 1 Size in LBA (NSZE)"), "1,000");
+    EXPECT_EQ(info_["_metadata"]["commands"].size(), 2u);
+    for (const auto& line : log_.Lines()) EXPECT_EQ(line.message.find("Identify namespace"), std::string::npos);
+}
+
+TEST_F(IdentifyNamespace, FailedReadAddsNothing) {
+    for (const vorn_test::Answer& answer : {vorn_test::Answer::Errno(EIO), vorn_test::Answer::Status(0x400B)}) {
+        vorn_test::SimulatedNvmeController drive;
+        vorn_test::ScopedIoctl seam(drive);
+        drive.SetIdentify(0x00, 1, answer);
+        info_ = Json::Value();
+        std::memset(data_.raw, 0xAB, sizeof data_.raw);
+
+        EXPECT_EQ(Get(1, true), 1);
+
+        EXPECT_EQ(Parameters().size(), 0u);
+        EXPECT_FALSE(info_.isMember("raw hex data"));
+        ASSERT_TRUE(info_["_metadata"]["commands"].isArray());
+        EXPECT_EQ(info_["_metadata"]["commands"].size(), 1u);
+        EXPECT_TRUE(vorn::AllZeros(data_.raw, sizeof data_.raw));  // a zeroed buffer adds 0 bytes to the size
+    }
+    for (const auto& line : Errors()) EXPECT_EQ(line.find("Failed identify namespace"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Field parameters
+// ---------------------------------------------------------------------------
+TEST_F(IdentifyNamespace, ZeroNamespaceOfAnOlderControllerGetsTheUngatedEntries) {
+    ASSERT_EQ(Decode(NamespaceImage(), V121), 0);
+    // 36 field rows without a gate, the Relative Performance of format 0 and
+    // the sizes: the active format's LBADS of 0 counts as 2^0 bytes.
+    EXPECT_EQ(Parameters().size(), 39u);
+    EXPECT_EQ(Value("Namespace 1 Size"), "0 GB");
+    EXPECT_EQ(highest_, V121);
+    EXPECT_EQ(Value("Namespace 1 Number of LBA Formats (NLBAF)"), "1");
+    EXPECT_EQ(Value("Namespace 1 LBA 0 Relative Performance (RP)"), "Best Performance *");
+    EXPECT_EQ(Parameters()["Namespace 1 Shared"]["source"].asString(), "Identify Namespace");
+    for (const char* name : {"Namespace 1 NGUID/EUID Not Reused", "Namespace 1 Format Percent Complete",
+                             "Namespace 1 Deallocate Guard Field", "Namespace 1 Optimal IO Boundary (NOIOB)",
+                             "Namespace 1 Preferred Write Granularity (NPWG)",
+                             "Namespace 1 LBA 0 Data Size (LBADS)", "Namespace 1 LBA 0 Metadata Size (MS)"}) {
+        EXPECT_FALSE(Has(name)) << name;
+    }
+}
+
+TEST_F(IdentifyNamespace, ValueForms) {
+    using Setup = std::function<void(NamespaceImage&)>;
+    const struct {
+        const char* name;
+        Setup setup;
+        std::string value;
+    } cases[] = {
+        {"Namespace 1 Size in LBA (NSZE)", [](NamespaceImage& i) { i.Le64(NS::NSZE, ~uint64_t{0}); }, "18,446,744,073,709,551,615"},
+        {"Namespace 1 Capacity (NCAP)", [](NamespaceImage& i) { i.Le64(NS::NCAP, 1234567); }, "1,234,567"},
+        {"Namespace 1 Utilization (NUSE)", [](NamespaceImage& i) { i.Le64(NS::NUSE, 999); }, "999"},
+        {"Namespace 1 Thin Provisioning", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x01); }, "Supported"},
+        {"Namespace 1 Logical Block Error", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0xFB); }, "Not Supported"},
+        {"Namespace 1 IO Optimize Fields", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10); }, "Supported"},
+        {"Namespace 1 Number of LBA Formats (NLBAF)", [](NamespaceImage& i) { i.Le8(NS::NLBAF, 15); }, "16"},
+        {"Namespace 1 Extended Data LBA", [](NamespaceImage& i) { i.Le8(NS::FLBAS, 0x10); }, "Supported"},
+        {"Namespace 1 Active LBA Format", [](NamespaceImage& i) { i.Le8(NS::FLBAS, 0x1F); }, "15"},
+        {"Namespace 1 Metadata Transfer Buffer", [](NamespaceImage& i) { i.Le8(NS::MC, 0x02); }, "Supported"},
+        {"Namespace 1 Metadata Transfer Extended LBA", [](NamespaceImage& i) { i.Le8(NS::MC, 0x02); }, "Not Supported"},
+        {"Namespace 1 Protection Type 2", [](NamespaceImage& i) { i.Le8(NS::DPC, 0x02); }, "Supported"},
+        {"Namespace 1 Protection Last", [](NamespaceImage& i) { i.Le8(NS::DPC, 0x10); }, "Supported"},
+        {"Namespace 1 Protection Information Enabled", [](NamespaceImage&) {}, "Disabled"},
+        {"Namespace 1 Protection Information Enabled", [](NamespaceImage& i) { i.Le8(NS::DPS, 0x0B); }, "Type 3"},
+        {"Namespace 1 Protection Information Enabled", [](NamespaceImage& i) { i.Le8(NS::DPS, 0x04); }, "Reserved"},
+        {"Namespace 1 Protection Information First", [](NamespaceImage& i) { i.Le8(NS::DPS, 0x08); }, "First 8 Bytes"},
+        {"Namespace 1 Protection Information First", [](NamespaceImage& i) { i.Le8(NS::DPS, 0x07); }, "Last 8 Bytes"},
+        {"Namespace 1 Shared", [](NamespaceImage& i) { i.Le8(NS::NMIC, 0x01); }, "Supported"},
+        {"Namespace 1 Persist Through Power Loss", [](NamespaceImage& i) { i.Le8(NS::RESCAP, 0x01); }, "Supported"},
+        {"Namespace 1 Exclusive Access All Registrants Reservation", [](NamespaceImage& i) { i.Le8(NS::RESCAP, 0x40); }, "Supported"},
+        {"Namespace 1 Ignore Existing Key Specification", [](NamespaceImage& i) { i.Le8(NS::RESCAP, 0x80); }, "1.3 or later"},
+        {"Namespace 1 Ignore Existing Key Specification", [](NamespaceImage&) {}, "1.2.1 or earlier"},
+        {"Namespace 1 Format Progress Indicator", [](NamespaceImage& i) { i.Le8(NS::FPI, 0x80); }, "Supported"},
+        {"Namespace 1 Format Percent Complete", [](NamespaceImage& i) { i.Le8(NS::FPI, 0x80); }, "0"},
+        {"Namespace 1 Format Percent Complete", [](NamespaceImage& i) { i.Le8(NS::FPI, 0xE4); }, "100"},
+        {"Namespace 1 Deallocate Logical Block Value", [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x02); }, "All FFh"},
+        {"Namespace 1 Deallocate Logical Block Value", [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x07); }, "Reserved"},
+        {"Namespace 1 Deallocate Bit in Write Zeros", [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x08); }, "Supported"},
+        {"Namespace 1 Deallocate Guard Field", [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x10); }, "Supported"},
+        {"Namespace 1 Atomic Write Unit Normal (NAWUN)", [](NamespaceImage& i) { i.Le16(NS::NAWUN, 7); }, "Reserved"},
+        {"Namespace 1 Atomic Write Unit Normal (NAWUN)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x02); }, "Same as AWUN"},
+        {"Namespace 1 Atomic Write Unit Normal (NAWUN)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x02).Le16(NS::NAWUN, 7); }, "7"},
+        {"Namespace 1 Atomic Write Unit Power Fail (NAWUPF)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x02); }, "Same as AWUPF"},
+        {"Namespace 1 Atomic Write Unit Power Fail (NAWUPF)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x02).Le16(NS::NAWUPF, 0xFFFF); }, "65,535"},
+        {"Namespace 1 Atomic Compare & Write Unit (NACWU)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x02); }, "Same as ACWU"},
+        {"Namespace 1 Atomic Compare & Write Unit (NACWU)", [](NamespaceImage& i) { i.Le16(NS::NACWU, 3); }, "Reserved"},
+        {"Namespace 1 Atomic Boundary Size Normal (NABSN)", [](NamespaceImage&) {}, "No boundaries"},
+        {"Namespace 1 Atomic Boundary Size Normal (NABSN)", [](NamespaceImage& i) { i.Le16(NS::NABSN, 8); }, "8"},
+        {"Namespace 1 Atomic Boundary Offset (NABO)", [](NamespaceImage&) {}, "0"},
+        {"Namespace 1 Atomic Boundary Size Power Fail (NABSPF)", [](NamespaceImage& i) { i.Le16(NS::NABSPF, 4096); }, "4,096"},
+        {"Namespace 1 Optimal IO Boundary (NOIOB)", [](NamespaceImage&) {}, "Not Reported"},
+        {"Namespace 1 Optimal IO Boundary (NOIOB)", [](NamespaceImage& i) { i.Le16(NS::NOIOB, 1024); }, "1,024"},
+        {"Namespace 1 NVM Capacity (NVMCAP)", [](NamespaceImage& i) { i.Le128(NS::NVMCAP, 0, 1); }, "18,446,744,073,709,551,616"},
+        {"Namespace 1 Preferred Write Granularity (NPWG)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10).Le16(NS::NPWG, 0xFFFF); }, "65,536"},
+        {"Namespace 1 Preferred Write Alignment (NPWA)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10).Le16(NS::NPWA, 7); }, "8"},
+        {"Namespace 1 Preferred Deallocate Granularity (NPDG)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10); }, "1"},
+        {"Namespace 1 Preferred Deallocate Alignment (NPDA)", [](NamespaceImage& i) { i.Le16(NS::NPDA, 7); }, "Reserved"},
+        {"Namespace 1 Optimal Write Size (NOWS)", [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10).Le16(NS::NOWS, 15); }, "16"},
+        {"Namespace 1 ANA Group Identifier (ANAGRPID)", [](NamespaceImage&) {}, "Not Reported"},
+        {"Namespace 1 ANA Group Identifier (ANAGRPID)", [](NamespaceImage& i) { i.Le32(NS::ANAGRPID, 0xFFFFFFFF); }, "4,294,967,295"},
+        {"Namespace 1 Write Protected", [](NamespaceImage& i) { i.Le8(NS::NSATTR, 0x01); }, "Yes"},
+        {"Namespace 1 Write Protected", [](NamespaceImage&) {}, "No"},
+        {"Namespace 1 NVM Set Identifier (NVMSETID)", [](NamespaceImage&) {}, "Not Supported"},
+        {"Namespace 1 NVM Set Identifier (NVMSETID)", [](NamespaceImage& i) { i.Le16(NS::NVMSETID, 2); }, "2"},
+        {"Namespace 1 Endurance Group Identifier (ENDGID)", [](NamespaceImage& i) { i.Le16(NS::ENDGID, 1000); }, "1,000"},
+        {"Namespace 1 Globally Unique Identifier (NGUID)", [](NamespaceImage& i) { i.Raw(NS::NGUID, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}); }, "0001020304050607-08090a-0b0c0d0e0f"},
+        {"Namespace 1 IEEE Extended Unique Identifier (EUI64)", [](NamespaceImage& i) { i.Raw(NS::EUI64, {0x00, 0x25, 0x38, 0x5A, 0x91, 0xB0, 0x12, 0x34}); }, "002538-5a91b01234"},
+    };
+    for (const auto& c : cases) {
+        NamespaceImage image;
+        c.setup(image);
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(image), 0) << c.name;
+        EXPECT_EQ(Value(c.name), c.value) << c.name << " = " << c.value;
+    }
+}
+
+// Version gates: (controller version, image) -> written or not, and the
+// highest detected version after the decoding.
+TEST_F(IdentifyNamespace, VersionGates) {
+    using Setup = std::function<void(NamespaceImage&)>;
+    const struct {
+        const char* name;
+        unsigned int version;
+        Setup setup;
+        std::string value;  // "" : not written
+        unsigned int highest;
+    } cases[] = {
+        {"Namespace 1 NGUID/EUID Not Reused", V12, [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x08); }, "Supported", V13},
+        {"Namespace 1 NGUID/EUID Not Reused", V12, [](NamespaceImage&) {}, "", V12},
+        {"Namespace 1 NGUID/EUID Not Reused", V13, [](NamespaceImage&) {}, "Not Supported", V13},
+        {"Namespace 1 IO Optimize Fields", V13, [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10); }, "Supported", V14},
+        {"Namespace 1 IO Optimize Fields", V13, [](NamespaceImage&) {}, "", V13},
+        {"Namespace 1 Ignore Existing Key Specification", V121, [](NamespaceImage& i) { i.Le8(NS::RESCAP, 0x80); }, "1.3 or later", V13},
+        {"Namespace 1 Deallocate Logical Block Value", V121, [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x01); }, "All 00h", V13},
+        {"Namespace 1 Deallocate Guard Field", V121, [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x01); }, "Not Supported", V13},
+        {"Namespace 1 Deallocate Bit in Write Zeros", V121, [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x01); }, "Not Supported", V13},
+        {"Namespace 1 Deallocate Bit in Write Zeros", V121, [](NamespaceImage&) {}, "", V121},
+        {"Namespace 1 Optimal IO Boundary (NOIOB)", V121, [](NamespaceImage& i) { i.Le16(NS::NOIOB, 8); }, "8", V13},
+        // NPWG to NOWS: the gate on the field itself, on both sides of NSFEAT bit 4.
+        {"Namespace 1 Preferred Write Granularity (NPWG)", V13, [](NamespaceImage&) {}, "", V13},
+        {"Namespace 1 Preferred Write Granularity (NPWG)", V14, [](NamespaceImage&) {}, "Reserved", V14},
+        {"Namespace 1 Preferred Write Granularity (NPWG)", V13, [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10); }, "", V14},
+        {"Namespace 1 Preferred Write Granularity (NPWG)", V13, [](NamespaceImage& i) { i.Le16(NS::NPWG, 3); }, "Reserved", V14},
+        {"Namespace 1 Preferred Write Granularity (NPWG)", V13, [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x10).Le16(NS::NPWG, 3); }, "4", V14},
+        {"Namespace 1 Write Protected", V13, [](NamespaceImage& i) { i.Le8(NS::NSATTR, 0x01); }, "Yes", V14},
+        {"Namespace 1 Endurance Group Identifier (ENDGID)", V13, [](NamespaceImage&) {}, "", V13},
+        // Ungated rows ask nothing of the version.
+        {"Namespace 1 Atomic Write Unit Normal (NAWUN)", V121, [](NamespaceImage& i) { i.Le8(NS::NSFEAT, 0x02).Le16(NS::NAWUN, 7); }, "7", V121},
+    };
+    for (const auto& c : cases) {
+        NamespaceImage image;
+        c.setup(image);
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(image, c.version), 0) << c.name;
+        EXPECT_EQ(Has(c.name) ? Value(c.name) : "", c.value) << c.name << " at " << std::hex << c.version;
+        EXPECT_EQ(highest_, c.highest) << c.name << " at " << std::hex << c.version;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// LBA formats and sizes
+// ---------------------------------------------------------------------------
+TEST_F(IdentifyNamespace, LbaFormats) {
+    NamespaceImage image;
+    image.Blocks(1000000).Formats(3, 1)
+        .Format(0, 9, 0, 2)       // 512 bytes, good performance
+        .Format(1, 12, 8, 0)      // active: 4096 bytes, 8 bytes metadata
+        .Format(2, 0, 16, 3)      // no data size
+        .Format(3, 9, 0, 1);
+    ASSERT_EQ(Decode(image), 0);
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"Namespace 1 LBA 0 Data Size (LBADS)", "9 (2^9=512)"},
+        {"Namespace 1 LBA 0 Relative Performance (RP)", "Good Performance"},
+        {"Namespace 1 LBA 1 Metadata Size (MS)", "8"},
+        {"Namespace 1 LBA 1 Data Size (LBADS)", "12 (2^12=4096) *"},
+        {"Namespace 1 LBA 1 Relative Performance (RP)", "Best Performance *"},
+        {"Namespace 1 LBA 2 Metadata Size (MS)", "16"},
+        {"Namespace 1 LBA 2 Relative Performance (RP)", "Degraded Performance"},
+        {"Namespace 1 LBA 3 Relative Performance (RP)", "Better Performance"},
+        {"Namespace 1 Size", "4 GB"},
+        {"Namespace 1 Size in GiB", "3.8 GiB"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(Value(e.first), e.second) << e.first;
+    EXPECT_FALSE(Has("Namespace 1 LBA 0 Metadata Size (MS)"));
+    EXPECT_FALSE(Has("Namespace 1 LBA 2 Data Size (LBADS)"));
+    EXPECT_FALSE(Has("Namespace 1 LBA 4 Relative Performance (RP)"));
+}
+
+TEST_F(IdentifyNamespace, Sizes) {
+    const struct {
+        uint64_t blocks;
+        uint8_t lbads;
+        const char* gb;   // "" : no size parameters
+        const char* gib;
+    } cases[] = {
+        {1000215216, 9, "512 GB", "476.9 GiB"},
+        {1953525168, 9, "1000 GB", "931.5 GiB"},
+        {0, 12, "0 GB", "0.0 GiB"},
+        // No wrap past 64 bits: 2^64 blocks of 4096 bytes.
+        {~uint64_t{0}, 12, "75557863725914 GB", "70368744177664.0 GiB"},
+        {1000, 31, "2147 GB", "2000.0 GiB"},
+        {1000, 32, "", ""},    // no size a namespace can have, and no undefined shift
+        {1000, 255, "", ""},
+        {999999999, 0, "1 GB", "0.9 GiB"},  // an LBADS of 0 counts as 2^0 bytes
+    };
+    for (const auto& c : cases) {
+        info_ = Json::Value();
+        NamespaceImage image;
+        image.Blocks(c.blocks).Format(0, c.lbads);
+        ASSERT_EQ(Decode(image), 0) << c.blocks << " " << int(c.lbads);
+        EXPECT_EQ(Has("Namespace 1 Size") ? Value("Namespace 1 Size") : "", c.gb) << c.blocks << " " << int(c.lbads);
+        EXPECT_EQ(Has("Namespace 1 Size in GiB") ? Value("Namespace 1 Size in GiB") : "", c.gib);
+    }
+}
+
+TEST_F(IdentifyNamespace, ActiveFormatBeyondTheFormatsMarksNothing) {
+    NamespaceImage image;
+    image.Blocks(1000).Formats(1, 2).Format(0, 9).Format(1, 12).Format(2, 12);
+    ASSERT_EQ(Decode(image), 0);
+    EXPECT_EQ(Value("Namespace 1 Active LBA Format"), "2");
+    EXPECT_EQ(Value("Namespace 1 LBA 1 Data Size (LBADS)"), "12 (2^12=4096)");
+    EXPECT_FALSE(Has("Namespace 1 LBA 2 Data Size (LBADS)"));
+    EXPECT_FALSE(Has("Namespace 1 Size"));
+    EXPECT_FALSE(Has("Namespace 1 Size in GiB"));
+}
+
+TEST_F(IdentifyNamespace, MoreFormatsThanTheDictionaryNamesFail) {
+    vorn::logging::SetMaxSeverity(vorn::logging::MAIN_LOGGER, plog::verbose);
+    NamespaceImage image;
+    image.Blocks(1000).Formats(255, 0).Format(0, 9);
+
+    EXPECT_EQ(Decode(image), 1);
+
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Failed identify namespace: Parameter 'Namespace 1 LBA 16 Relative "
+                                                 "Performance (RP)' not in parameter descriptions"});
+    EXPECT_EQ(Value("Namespace 1 Number of LBA Formats (NLBAF)"), "256");
+    EXPECT_TRUE(Has("Namespace 1 LBA 15 Relative Performance (RP)"));
+    EXPECT_FALSE(Has("Namespace 1 Size"));
+    for (const auto& line : log_.Lines()) EXPECT_EQ(line.message.find("binary data converted"), std::string::npos);
+}
+
+}  // namespace
