@@ -33,9 +33,6 @@ namespace {
 
 using Identify = VORN_NVME_IDENTIFY_CONTROLLER_DATA;
 
-// The largest size the target asks for: a reading asks for PELS x 64 KiB of
-// the Persistent Event Log, which a drive may set to anything.
-constexpr uint32_t MAX_SIZE = 1u << 20;
 
 template <unsigned int Id>
 struct Page;
@@ -89,6 +86,11 @@ struct Page<0x0D> {
 };
 
 using ThisPage = Page<LOG_ID>;
+
+// The largest size the target asks for: twice the page's structure, beyond
+// which nothing new happens (a reading asks for PELS x 64 KiB of the
+// Persistent Event Log, which a drive may set to anything).
+constexpr uint32_t MAX_SIZE = 2 * sizeof(ThisPage::Data);
 
 void DecodeDirectly(const Identify& idctrl, const std::vector<uint8_t>& log, uint32_t size) {
     const std::size_t bytesRead = std::min<std::size_t>({size, log.size(), sizeof(ThisPage::Data)});

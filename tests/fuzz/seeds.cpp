@@ -12,6 +12,7 @@
 #include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "identify_image.h"
+#include "nvme_images.h"
 #include "sample_pages.h"
 
 namespace {
@@ -33,6 +34,25 @@ std::vector<Seed> IdentifyControllerSeeds() {
         seed("full-32-power-states", 0, vorn_test::FullImage(31).Bytes()),
         seed("plain-1.2.1", 0, vorn_test::IdentifyImage(0x00010201u).Bytes()),
         seed("too-old-1.2", 0, vorn_test::IdentifyImage(0x00010200u).Bytes()),
+    };
+}
+
+// Identify Namespace: flags, VER, NSID, the data.
+std::vector<Seed> IdentifyNamespaceSeeds() {
+    vorn_test::NamespaceImage plain;
+    plain.Blocks(1000215216).Format(0, 9);
+    vorn_test::NamespaceImage formats;
+    formats.Blocks(250000000).Formats(4, 1).Format(0, 9).Format(1, 12, 0, 1).Format(2, 12, 8, 2).Format(3, 9, 8, 3)
+        .Format(4, 12, 64, 0);
+    formats.Le8(IDNS::NSFEAT, 0x1F).Le8(IDNS::DPC, 0x1F).Le8(IDNS::NMIC, 1).Le8(IDNS::RESCAP, 0xFF)
+        .Le64(IDNS::EUI64, 0x0123456789ABCDEFull).Fill(IDNS::NGUID, 16, 0x5A);
+    auto seed = [](const char* name, uint8_t flags, uint32_t version, uint32_t nsid, const std::vector<uint8_t>& data) {
+        return Seed{"identify_namespace", name, FuzzWriter().U8(flags).U32(version).U32(nsid).Bytes(data).Data()};
+    };
+    return {
+        seed("plain-1.4", 0, 0x00010400u, 1, plain.Bytes()),
+        seed("formats-1.3-hex", 1, 0x00010300u, 1, formats.Bytes()),
+        seed("formats-1.2.1-ns7", 0, 0x00010201u, 7, formats.Bytes()),
     };
 }
 
@@ -65,12 +85,26 @@ std::vector<Seed> LogSeeds(const std::string& target, const std::vector<uint8_t>
 
 constexpr uint16_t ELPE_OFFSET = 262;
 
+// Firmware Slot Information: slot 1 active, slots 1 and 2 filled.
+std::vector<uint8_t> FirmwareSlotLog() {
+    return vorn_test::ByteBuilder(512).Le8(0, 0x21).Text(8, "1.0.0", 8).Text(16, "0.9.8", 8).Bytes();
+}
+
+// Commands Supported and Effects: a few admin and I/O commands with effects.
+std::vector<uint8_t> CommandEffectsLog() {
+    vorn_test::ByteBuilder page(4096);
+    for (unsigned int opcode : {0x02u, 0x06u, 0x09u, 0x0Au, 0x10u, 0x14u, 0x84u}) page.Le32(4 * opcode, 0x00000001);
+    page.Le32(4 * 0x10, 0x00010013).Le32(4 * 0x84, 0x0002001F);
+    for (unsigned int opcode : {0x00u, 0x01u, 0x02u, 0x08u, 0x09u}) page.Le32(1024 + 4 * opcode, 0x00000003);
+    return page.Bytes();
+}
+
 std::vector<Seed> LogPageSeeds() {
     std::vector<Seed> seeds;
     for (const std::vector<Seed>& group :
          {LogSeeds("log_page_01", vorn_fuzz::SampleErrorLog(), {{ELPE_OFFSET, 3}}), LogSeeds("log_page_02", vorn_fuzz::SampleSmartLog()),
-          LogSeeds("log_page_03", std::vector<uint8_t>(512)), LogSeeds("log_page_05", std::vector<uint8_t>(4096)),
-          LogSeeds("log_page_06", std::vector<uint8_t>(564)), LogSeeds("log_page_0D", std::vector<uint8_t>(512))}) {
+          LogSeeds("log_page_03", FirmwareSlotLog()), LogSeeds("log_page_05", CommandEffectsLog()),
+          LogSeeds("log_page_06", vorn_test::SelfTestLog(1, 45, {{0x27, 3, 0x0F, 8760, 1, 123456, 2, 0x81}, {0x10}}).Bytes()), LogSeeds("log_page_0D", std::vector<uint8_t>(512))}) {
         seeds.insert(seeds.end(), group.begin(), group.end());
     }
     return seeds;
@@ -225,7 +259,7 @@ std::vector<Seed> CompareFileSeeds() {
 
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
-    for (auto* group : {&IdentifyControllerSeeds, &LogPageSeeds, &FeatureSeeds, &NumberUnitSeeds, &RuleCheckSeeds,
+    for (auto* group : {&IdentifyControllerSeeds, &IdentifyNamespaceSeeds, &LogPageSeeds, &FeatureSeeds, &NumberUnitSeeds, &RuleCheckSeeds,
                         &RulesFileSeeds, &CompareFileSeeds}) {
         for (Seed& seed : group()) seeds.push_back(std::move(seed));
     }
