@@ -1,10 +1,5 @@
-#include <iostream>
-
-#include "vorn_definitions.h"
+#include "run_quorvex.h"
 
 int main(int argc, char* argv[]) {
-    (void)argc;
-    (void)argv;
-    std::cout << "Usage: " << APP_NAME << " <command file> [-n,--nvme #] [-d,--dir <directory>] [COMMAND-OPTIONS] [-x,-v,-h,-u] [--export]" << std::endl;
-    return 0;
+    return RunQuorvex(argc, const_cast<const char**>(argv));
 }

@@ -142,6 +142,9 @@ TEST(HostFunctions, MakeDirectoryTree) {
     EXPECT_EQ(vorn::MakeDirectoryTree(logs + "/plain"), 0);     // exists as a plain file
     EXPECT_EQ(vorn::MakeDirectoryTree(logs + "/a/b"), 0);       // parents first
     EXPECT_TRUE(fs::is_directory(logs + "/a/b"));
+    EXPECT_EQ(vorn::MakeDirectoryTree(logs + "/c/d/"), 0);      // the parent step makes "d" itself
+    EXPECT_EQ(vorn::MakeDirectoryTree(logs + "/e/f/."), 0);
+    EXPECT_TRUE(fs::is_directory(logs + "/c/d") && fs::is_directory(logs + "/e/f"));
     EXPECT_EQ(vorn::MakeDirectoryTree(logs + "/plain/sub"), ENOTDIR);  // any other error at once
 }
 

@@ -162,6 +162,16 @@ TEST_F(Loggers, TraceFileCanMove) {
     EXPECT_NE(ReadFile(moved).find("after"), std::string::npos);
 }
 
+TEST_F(Loggers, TraceFileIsNotOpenedThroughASymbolicLink) {
+    const std::string target = (dir_ / "elsewhere").string();
+    std::ofstream(target) << "kept";
+    fs::create_symlink(target, TracePath());
+    Init(false);
+    VLOG_INFO("lost");
+    EXPECT_EQ(ReadFile(target), "kept");
+    EXPECT_EQ(ReadAll(console_), "lost\n");
+}
+
 TEST_F(Loggers, TraceLevelSetsBothLoggers) {
     Init(false);
     VLOG_DEBUG("hidden");

@@ -309,7 +309,12 @@ int MakeDirectoryTree(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) return ENOENT;
     (void)MakeDirectoryTree(path.substr(0, slash));
-    return ::mkdir(path.c_str(), mode);
+    if (::mkdir(path.c_str(), mode) == 0) return 0;
+    // "logs/new/" and "logs/new/." name the directory that the step above
+    // just made.
+    struct stat status {};
+    if (errno == EEXIST && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return 0;
+    return -1;
 }
 
 // On Linux the user name and working directory are not reported.

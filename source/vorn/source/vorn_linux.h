@@ -41,8 +41,9 @@ int SetHighPriority();
 int SetTimerResolution(unsigned int);
 
 // Creates path (mode 0755) and its missing parents. 0 when the path exists
-// afterwards (also as a plain file); otherwise the errno value of the first
-// mkdir, or -1 when the last mkdir after creating the parents fails.
+// afterwards (also as a plain file, when the first mkdir finds it); otherwise
+// the errno value of the first mkdir, or -1 when the last mkdir after creating
+// the parents fails and leaves no directory there.
 int MakeDirectoryTree(const std::string& path);
 
 // "NA" on Linux.

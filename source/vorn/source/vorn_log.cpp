@@ -1,5 +1,6 @@
 #include "vorn_log.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -143,8 +144,16 @@ void TraceFileSink::setFileName(const std::string& path) {
 }
 
 void TraceFileSink::open() {
-    file_ = std::fopen(path_.c_str(), "ab");
-    if (file_ == nullptr) return;
+    // The program runs as root in directories that others may write: a
+    // symbolic link at the trace file's name is not followed (the record is
+    // lost instead), and an existing file is only appended to.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    file_ = ::fdopen(fd, "ab");
+    if (file_ == nullptr) {
+        ::close(fd);
+        return;
+    }
     std::fseek(file_, 0, SEEK_END);
     if (std::ftell(file_) == 0) {
         std::fputs(UTF8_BOM, file_);

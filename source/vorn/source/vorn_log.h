@@ -119,8 +119,9 @@ private:
 };
 
 // Trace file sink: formats with VornTxtFormatter. The file is opened when the
-// first record arrives after a path was given, appended to, and begins with the
-// UTF-8 byte-order mark when it is empty on opening. Every line is flushed.
+// first record arrives after a path was given, appended to (never through a
+// symbolic link), and begins with the UTF-8 byte-order mark when it is empty on
+// opening. Every line is flushed.
 class TraceFileSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
     explicit TraceFileSink(std::string path) : path_(std::move(path)) {}

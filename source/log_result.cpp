@@ -1,0 +1,37 @@
+#include "log_result.h"
+
+#include <filesystem>
+
+#include "vorn.h"
+#include "vorn_log.h"
+
+Json::Value& BeginSummary(Json::Value& summary, const Json::Value& settings) {
+    summary = Json::Value();
+    Json::Value& commandTimes = summary["command times"] = Json::Value(Json::arrayValue);
+    summary["_cmd"]["begin time"] = vorn::GetTimestamp(false);
+    summary["_settings"] = settings;
+    return commandTimes;
+}
+
+std::string SummaryPath(const Json::Value& settings, const std::string& fileName) {
+    return (std::filesystem::path(settings["common"]["log directory"].asString()) / fileName).string();
+}
+
+int LogResult(Json::Value& summary, int code, const std::string& message, const std::string& path) {
+    VLOG_INFO(" ");
+    if (!message.empty()) {
+        if (code != 0) {
+            VLOG_ERROR(message);
+        } else {
+            VLOG_INFO(message);
+        }
+        VLOG_INFO(" ");
+    }
+    Json::Value& cmd = summary["_cmd"];
+    cmd["result"] = code == 0 ? "PASS" : "FAIL";
+    cmd["return code"] = code;
+    cmd["message"] = message;
+    cmd["end time"] = vorn::GetTimestamp(false);
+    vorn::WriteJsonFile(path, summary);
+    return code;
+}
