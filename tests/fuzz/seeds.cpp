@@ -14,6 +14,7 @@
 #include "identify_image.h"
 #include "nvme_images.h"
 #include "sample_pages.h"
+#include "vorn_definitions.h"
 
 namespace {
 
@@ -257,10 +258,59 @@ std::vector<Seed> CompareFileSeeds() {
             seed("other-drive", "default", otherDrive), seed("wrong-type", "default", wrongType)};
 }
 
+// Command files: flags (fuzz_command_file.cpp), then the file.
+Json::Value CommandFile(const std::string& type, const std::vector<std::string>& members) {
+    Json::Value file(Json::objectValue);
+    file["command type"] = type;
+    for (const std::string& member : members) file[member] = false;
+    file["short description"] = "fuzz seed";
+    return file;
+}
+
+std::vector<Seed> CommandFileSeeds() {
+    Json::Value read = CommandFile("read", READINFO_PARAMETERS);
+    read["samples"] = 2;
+    read["interval in ms"] = 1000;
+    read["compare type"] = "default";
+    read["compare file"] = "";
+    read["rules file"] = "";
+    read["read identify controller"] = true;
+    read["read log page 02h"] = true;
+    Json::Value readMissing = read;
+    readMissing.removeMember("read feature 16h");
+    readMissing.removeMember("samples");
+    Json::Value selfTest = CommandFile("self-test", SELFTEST_PARAMETERS);
+    selfTest["abort time"] = 0;
+    selfTest["display sample interval in sec"] = 10;
+    selfTest["rules file"] = "";
+    Json::Value sanitize = CommandFile("sanitize", SANITIZE_PARAMETERS);
+    sanitize["sanitize type"] = "block";
+    Json::Value merged = read;
+    merged["common"]["own member"] = 1;
+    merged["_input"] = Json::Value(Json::objectValue);
+    auto seed = [](const char* name, uint8_t flags, const std::string& text) {
+        return Seed{"command_file", name, FuzzWriter().U8(flags).Bytes(Bytes(text)).Data()};
+    };
+    Json::StreamWriterBuilder writer;
+    return {
+        seed("read", 0x00, Json::writeString(writer, read)),
+        seed("read-drive-0-options", 0x3D, Json::writeString(writer, read)),
+        seed("read-missing", 0x00, Json::writeString(writer, readMissing)),
+        seed("self-test", 0x01, Json::writeString(writer, selfTest)),
+        seed("self-test-samples", 0x05, Json::writeString(writer, selfTest)),
+        seed("sanitize-drive-7", 0x02, Json::writeString(writer, sanitize)),
+        seed("merged-members", 0x01, Json::writeString(writer, merged)),
+        seed("wrong-type", 0x00, R"({"command type": "Read"})"),
+        seed("root-array", 0x00, "[1, 2]"),
+        seed("root-null", 0x00, "null"),
+        seed("comments", 0x00, "// comment\n{\"command type\": 5, }"),
+    };
+}
+
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
     for (auto* group : {&IdentifyControllerSeeds, &IdentifyNamespaceSeeds, &LogPageSeeds, &FeatureSeeds, &NumberUnitSeeds, &RuleCheckSeeds,
-                        &RulesFileSeeds, &CompareFileSeeds}) {
+                        &RulesFileSeeds, &CompareFileSeeds, &CommandFileSeeds}) {
         for (Seed& seed : group()) seeds.push_back(std::move(seed));
     }
     return seeds;
