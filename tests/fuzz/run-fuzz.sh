@@ -7,7 +7,8 @@
 #                          [--seeds] [--no-build] [TARGET...]
 #
 #   --time SECONDS  run each target this long (default 10)
-#   --runs N        run each target for N executions instead
+#   --runs N        run each target for N executions (with --time as well:
+#                   whichever comes first)
 #   --jobs N        run N targets at a time (default 1); each is one process
 #   --build DIR     build directory (default build-fuzz)
 #   --seeds         write the seed corpora tests/fuzz/corpus/ anew from the test
@@ -25,7 +26,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repository=$(pwd)
 
-seconds=10
+seconds=""
 runs=""
 jobs=1
 build=build-fuzz
@@ -45,6 +46,8 @@ while [[ $# -gt 0 ]]; do
         *) selected+=("$1"); shift ;;
     esac
 done
+
+[[ -n "$runs" || -n "$seconds" ]] || seconds=10
 
 compiler=$(command -v clang++-14 || command -v clang++ || true)
 if [[ -z "$compiler" ]]; then
@@ -86,7 +89,8 @@ run_target() {
     mkdir -p "$corpus" "$findings"
     [[ -d "$seeds" ]] || seeds=""
     local options=(-print_final_stats=1 -timeout=20 -rss_limit_mb=2048 "-artifact_prefix=$findings/")
-    if [[ -n "$runs" ]]; then options+=("-runs=$runs"); else options+=("-max_total_time=$seconds"); fi
+    [[ -n "$runs" ]] && options+=("-runs=$runs")
+    [[ -n "$seconds" ]] && options+=("-max_total_time=$seconds")
     local max_len dictionary start end status=0
     read -r _ max_len dictionary < <(grep "^$name " "$build/fuzz-targets.txt")
     [[ "$max_len" != 0 ]] && options+=("-max_len=$max_len")
