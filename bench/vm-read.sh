@@ -29,7 +29,7 @@ while [[ $# -gt 0 ]]; do
         --build) build=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
         --timeout) timeout_s=$2; shift 2 ;;
-        -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
         *) echo "vm-read.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done

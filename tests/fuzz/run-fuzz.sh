@@ -20,7 +20,8 @@
 # a run) and keeps what it learns in DIR/corpus/TARGET, so later runs go on
 # from there. A finding (crash, sanitizer report, leak, time-out) leaves its
 # input in DIR/findings/TARGET/ and its log in DIR/logs/TARGET.log; reproduce it
-# with DIR/tests/fuzz/fuzz_TARGET FILE. Exit status: 0 without findings, 1
+# with DIR/tests/fuzz/fuzz_TARGET FILE. QUORVEX_BUILD_JOBS limits the build
+# (default: every core). Exit status: 0 without findings, 1
 # with findings, 2 on a usage or build error.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -41,7 +42,7 @@ while [[ $# -gt 0 ]]; do
         --build) build=$2; shift 2 ;;
         --seeds) seeds_only=1; shift ;;
         --no-build) do_build=0; shift ;;
-        -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
         -*) echo "run-fuzz.sh: unknown option $1" >&2; exit 2 ;;
         *) selected+=("$1"); shift ;;
     esac
@@ -59,7 +60,7 @@ if [[ $do_build -eq 1 ]]; then
     mkdir -p "$build"
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler" -DQUORVEX_FUZZ=ON \
         >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 2; }
-    cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log" >&2; exit 2; }
+    cmake --build "$build" -j"${QUORVEX_BUILD_JOBS:-$(nproc)}" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log" >&2; exit 2; }
 fi
 
 if [[ $seeds_only -eq 1 ]]; then
