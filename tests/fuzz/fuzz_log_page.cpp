@@ -33,57 +33,36 @@ namespace {
 
 using Identify = VORN_NVME_IDENTIFY_CONTROLLER_DATA;
 
+// The size a reading asks for (GetNvmeInfo).
+uint64_t ErrorLogSize(const Identify& id) { return (uint64_t{id.U8(IDCTRL::ELPE)} + 1) * 64; }
+uint64_t PersistentEventLogSize(const Identify& id) { return uint64_t{id.U32(IDCTRL::PELS)} * 64 * 1024; }
+template <uint64_t Bytes>
+uint64_t Fixed(const Identify&) { return Bytes; }
+
+template <typename Structure, int (*Decode)(Json::Value&, const Structure*, const Identify&, uint32_t),
+          uint64_t (*ReadingSize)(const Identify&)>
+struct PageOf {
+    using Data = Structure;
+    static int Convert(Json::Value& info, const Data* page, const Identify& id, uint32_t bytesRead) {
+        return Decode(info, page, id, bytesRead);
+    }
+    static uint64_t Size(const Identify& id) { return ReadingSize(id); }
+};
 
 template <unsigned int Id>
 struct Page;
 template <>
-struct Page<0x01> {
-    using Data = VORN_NVME_LOGPAGE_01_DATA;
-    static int Convert(Json::Value& info, const Data* page, const Identify& id, uint32_t bytesRead) {
-        return vorn::ConvertLogPage1(info, page, id, bytesRead);
-    }
-    static uint64_t Size(const Identify& id) { return (uint64_t{id.U8(IDCTRL::ELPE)} + 1) * 64; }
-};
+struct Page<0x01> : PageOf<VORN_NVME_LOGPAGE_01_DATA, vorn::ConvertLogPage1, ErrorLogSize> {};
 template <>
-struct Page<0x02> {
-    using Data = VORN_NVME_LOGPAGE_02_DATA;
-    static int Convert(Json::Value& info, const Data* page, const Identify& id, uint32_t bytesRead) {
-        return vorn::ConvertLogPage2(info, page, id, bytesRead);
-    }
-    static uint64_t Size(const Identify&) { return 512; }
-};
+struct Page<0x02> : PageOf<VORN_NVME_LOGPAGE_02_DATA, vorn::ConvertLogPage2, Fixed<512>> {};
 template <>
-struct Page<0x03> {
-    using Data = VORN_NVME_LOGPAGE_03_DATA;
-    static int Convert(Json::Value& info, const Data* page, const Identify& id, uint32_t bytesRead) {
-        return vorn::ConvertLogPage3(info, page, id, bytesRead);
-    }
-    static uint64_t Size(const Identify&) { return 512; }
-};
+struct Page<0x03> : PageOf<VORN_NVME_LOGPAGE_03_DATA, vorn::ConvertLogPage3, Fixed<512>> {};
 template <>
-struct Page<0x05> {
-    using Data = VORN_NVME_LOGPAGE_05_DATA;
-    static int Convert(Json::Value& info, const Data* page, const Identify& id, uint32_t bytesRead) {
-        return vorn::ConvertLogPage5(info, page, id, bytesRead);
-    }
-    static uint64_t Size(const Identify&) { return 4096; }
-};
+struct Page<0x05> : PageOf<VORN_NVME_LOGPAGE_05_DATA, vorn::ConvertLogPage5, Fixed<4096>> {};
 template <>
-struct Page<0x06> {
-    using Data = VORN_NVME_LOGPAGE_06_DATA;
-    static int Convert(Json::Value& info, const Data* page, const Identify& id, uint32_t bytesRead) {
-        return vorn::ConvertLogPage6(info, page, id, bytesRead);
-    }
-    static uint64_t Size(const Identify&) { return 564; }
-};
+struct Page<0x06> : PageOf<VORN_NVME_LOGPAGE_06_DATA, vorn::ConvertLogPage6, Fixed<564>> {};
 template <>
-struct Page<0x0D> {
-    using Data = VORN_NVME_LOGPAGE_0D_DATA;
-    static int Convert(Json::Value& info, const Data* page, const Identify& id, uint32_t bytesRead) {
-        return vorn::ConvertLogPage0D(info, page, id, bytesRead);
-    }
-    static uint64_t Size(const Identify& id) { return uint64_t{id.U32(IDCTRL::PELS)} * 64 * 1024; }
-};
+struct Page<0x0D> : PageOf<VORN_NVME_LOGPAGE_0D_DATA, vorn::ConvertLogPage0D, PersistentEventLogSize> {};
 
 using ThisPage = Page<LOG_ID>;
 
