@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "scoped_time_zone.h"
 #include "vorn.h"
 
 using namespace vorn;
@@ -18,28 +19,10 @@ constexpr const char* CET = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 class PinnedTimeZone : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        hadTz_ = old != nullptr;
-        if (hadTz_) oldTz_ = old;
-        Use("UTC0");
-    }
-    void TearDown() override {
-        if (hadTz_) {
-            setenv("TZ", oldTz_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    static void Use(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    static void Use(const char* zone) { vorn_test::ScopedTimeZone::Use(zone); }
 
 private:
-    bool hadTz_ = false;
-    std::string oldTz_;
+    vorn_test::ScopedTimeZone zone_{"UTC0"};
 };
 
 }  // namespace

@@ -35,18 +35,22 @@ class RawPage {
 public:
     explicit RawPage(const std::vector<uint8_t>& bytes) : RawPage(bytes, sizeof(Structure)) {}
 
-    RawPage(const std::vector<uint8_t>& bytes, std::size_t bytesRead)
-        : data_(new Structure()), bytesRead_(std::min(bytesRead, sizeof(Structure))) {
-        const std::size_t copied = std::min(bytes.size(), bytesRead_);
-        if (copied > 0) std::memcpy(data_->raw, bytes.data(), copied);  // an empty vector's data() may be null
-#ifdef VORN_TEST_ASAN
-        ASAN_POISON_MEMORY_REGION(data_->raw + bytesRead_, sizeof(Structure) - bytesRead_);
-#endif
+    RawPage(const std::vector<uint8_t>& bytes, std::size_t bytesRead) : data_(new Structure()) {
+        Refill(bytes, bytesRead);
     }
 
-    ~RawPage() {
+    ~RawPage() { Unpoison(); }
+
+    // The same structure with other bytes: cheaper than a new one where a test
+    // decodes many pages of a large structure.
+    void Refill(const std::vector<uint8_t>& bytes, std::size_t bytesRead) {
+        Unpoison();
+        bytesRead_ = std::min(bytesRead, sizeof(Structure));
+        std::memset(data_->raw, 0, sizeof(Structure));
+        const std::size_t copied = std::min(bytes.size(), bytesRead_);
+        if (copied > 0) std::memcpy(data_->raw, bytes.data(), copied);
 #ifdef VORN_TEST_ASAN
-        ASAN_UNPOISON_MEMORY_REGION(data_->raw, sizeof(Structure));
+        ASAN_POISON_MEMORY_REGION(data_->raw + bytesRead_, sizeof(Structure) - bytesRead_);
 #endif
     }
 
@@ -57,8 +61,14 @@ public:
     uint32_t BytesRead() const { return static_cast<uint32_t>(bytesRead_); }
 
 private:
+    void Unpoison() {
+#ifdef VORN_TEST_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(data_->raw, sizeof(Structure));
+#endif
+    }
+
     std::unique_ptr<Structure> data_;
-    std::size_t bytesRead_;
+    std::size_t bytesRead_ = 0;
 };
 
 }  // namespace vorn_test
