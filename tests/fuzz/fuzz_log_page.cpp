@@ -66,10 +66,13 @@ struct Page<0x0D> : PageOf<VORN_NVME_LOGPAGE_0D_DATA, vorn::ConvertLogPage0D, Pe
 
 using ThisPage = Page<LOG_ID>;
 
-// The largest size the target asks for: twice the page's structure, beyond
-// which nothing new happens (a reading asks for PELS x 64 KiB of the
-// Persistent Event Log, which a drive may set to anything).
-constexpr uint32_t MAX_SIZE = 2 * sizeof(ThisPage::Data);
+// The largest size the target asks for: a little more than the page's
+// structure, beyond which nothing new happens (a reading asks for PELS x 64 KiB
+// of the Persistent Event Log, which a drive may set to anything).
+constexpr uint32_t MAX_SIZE = sizeof(ThisPage::Data) + 4096;
+// The hex dump of the largest pages (thousands of lines) would slow the target
+// down tenfold; it is fuzzed up to this size.
+constexpr uint32_t MAX_HEX_DUMP_SIZE = 64 * 1024;
 
 void DecodeDirectly(const Identify& idctrl, const std::vector<uint8_t>& log, uint32_t size) {
     const std::size_t bytesRead = std::min<std::size_t>({size, log.size(), sizeof(ThisPage::Data)});
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     if ((flags & 2u) != 0) {
         DecodeDirectly(idctrl, log, pageSize);
     } else {
-        ReadAndDecode(idctrl, log, pageSize, (flags & 1u) != 0, sizeMode == 2);
+        ReadAndDecode(idctrl, log, pageSize, (flags & 1u) != 0 && pageSize <= MAX_HEX_DUMP_SIZE, sizeMode == 2);
     }
     return 0;
 }

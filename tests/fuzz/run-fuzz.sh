@@ -97,7 +97,7 @@ run_target() {
     [[ "$max_len" != 0 ]] && options+=("-max_len=$max_len")
     [[ "$dictionary" != "-" ]] && options+=("-dict=$repository/tests/fuzz/$dictionary")
     start=$(date +%s.%N)
-    ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/tests/fuzz/fuzz_$name" "${options[@]}" "$corpus" ${seeds:+"$seeds"} >"$log" 2>&1 || status=$?
     end=$(date +%s.%N)
     local executions elapsed rate units count

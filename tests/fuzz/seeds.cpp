@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_builder.h"
+#include "event_log_builder.h"
 #include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "identify_image.h"
@@ -85,6 +86,31 @@ std::vector<Seed> LogSeeds(const std::string& target, const std::vector<uint8_t>
 }
 
 constexpr uint16_t ELPE_OFFSET = 262;
+constexpr uint16_t PELS_OFFSET = 352;
+
+// Persistent Event Log: a header and one event of most kinds, among them
+// hardware errors with PCIe blocks and thermal excursions.
+std::vector<uint8_t> PersistentEventLog() {
+    using vorn_test::HardwareErrorData;
+    using vorn_test::InformationWord;
+    using vorn_test::PcieErrorInfo;
+    const uint64_t march2024 = 1709647629042ull;
+    std::vector<uint8_t> timestampChange(16, 0);
+    for (unsigned int i = 0; i < 6; ++i) timestampChange[i] = static_cast<uint8_t>(march2024 >> (8 * i));
+    vorn_test::EventLogBuilder log;
+    log.Timestamp(march2024).PowerOnHours(8760).PowerCycles(42);
+    for (uint8_t type : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0D}) log.Supports(type);
+    log.Event(0x01, std::vector<uint8_t>(16, 0), march2024)
+        .Event(0x03, timestampChange, march2024)
+        .Event(0x05, HardwareErrorData(1, PcieErrorInfo(0x9, 1, 0x41)), march2024, 1)
+        .Event(0x05, HardwareErrorData(2, PcieErrorInfo(0x2, 1, 0x00040000)))
+        .Event(0x05, HardwareErrorData(6, InformationWord(0x0020)))
+        .Event(0x05, HardwareErrorData(0x0A, InformationWord(0x0082)))
+        .Event(0x0D, {0x05, 0x01})
+        .Event(0x0D, {0x83, 0x88})
+        .Event(0x02, std::vector<uint8_t>(24, 0x31));
+    return log.Bytes();
+}
 
 // Firmware Slot Information: slot 1 active, slots 1 and 2 filled.
 std::vector<uint8_t> FirmwareSlotLog() {
@@ -105,7 +131,7 @@ std::vector<Seed> LogPageSeeds() {
     for (const std::vector<Seed>& group :
          {LogSeeds("log_page_01", vorn_fuzz::SampleErrorLog(), {{ELPE_OFFSET, 3}}), LogSeeds("log_page_02", vorn_fuzz::SampleSmartLog()),
           LogSeeds("log_page_03", FirmwareSlotLog()), LogSeeds("log_page_05", CommandEffectsLog()),
-          LogSeeds("log_page_06", vorn_test::SelfTestLog(1, 45, {{0x27, 3, 0x0F, 8760, 1, 123456, 2, 0x81}, {0x10}}).Bytes()), LogSeeds("log_page_0D", std::vector<uint8_t>(512))}) {
+          LogSeeds("log_page_06", vorn_test::SelfTestLog(1, 45, {{0x27, 3, 0x0F, 8760, 1, 123456, 2, 0x81}, {0x10}}).Bytes()), LogSeeds("log_page_0D", PersistentEventLog(), {{PELS_OFFSET, 1}})}) {
         seeds.insert(seeds.end(), group.begin(), group.end());
     }
     return seeds;
