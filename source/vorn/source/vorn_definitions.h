@@ -223,6 +223,26 @@ static inline std::string LookupPciVendor(const std::string& id) {
     return found == VENDOR_PCI_LOOKUP.end() ? "Unknown" : found->second;
 }
 
+// "<vendor> <model>" of a drive, then " <size text>" unless the model already
+// states it (case-sensitive search; an empty size text adds nothing). The model
+// is trimmed, and the vendor's name, when the model holds it in any case, is
+// taken out of it once (its first occurrence).
+static inline std::string VendorModelText(const std::string& vendor, std::string model, const std::string& sizeText) {
+    Trim(model);
+    std::string lowerModel = model;
+    std::string lowerVendor = vendor;
+    LowerCase(lowerModel);
+    LowerCase(lowerVendor);
+    const std::string::size_type at = lowerModel.find(lowerVendor);
+    if (at != std::string::npos) {
+        model.erase(at, vendor.size());
+        Trim(model);
+    }
+    std::string text = vendor + " " + model;
+    if (model.find(sizeText) == std::string::npos) text += " " + sizeText;
+    return text;
+}
+
 // Inserts ',' between groups of three digits, counting left from position
 // `end` (the end of the integer part); never directly after a leading '-'.
 static inline void InsertThousandsSeparators(std::string& text, std::string::size_type end) {

@@ -240,22 +240,7 @@ void AddDrivePciInfo(Json::Value& info, const std::string& address, const std::s
 // model and the size left off when the model already states it.
 std::string DriveLine(const std::string& drive, const std::string& rawModel, const std::string& sectors,
                       const std::string& vendorId) {
-    std::string model = rawModel;
-    vorn::Trim(model);
-    const std::string vendor = vorn::LookupPciVendor(vendorId);
-    std::string lowerModel = model;
-    std::string lowerVendor = vendor;
-    vorn::LowerCase(lowerModel);
-    vorn::LowerCase(lowerVendor);
-    const std::string::size_type at = lowerModel.find(lowerVendor);
-    if (at != std::string::npos) {
-        model.erase(at, vendor.size());
-        vorn::Trim(model);
-    }
-    std::string line = "DRIVE " + drive + " : " + vendor + " " + model;
-    const std::string size = SizeText(sectors);
-    if (model.find(size) == std::string::npos) line += " " + size;
-    return line;
+    return "DRIVE " + drive + " : " + vorn::VendorModelText(vorn::LookupPciVendor(vendorId), rawModel, SizeText(sectors));
 }
 
 }  // namespace
