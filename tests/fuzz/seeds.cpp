@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "byte_builder.h"
-#include "event_log_builder.h"
 #include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "identify_image.h"
 #include "nvme_images.h"
+#include "sample_drive.h"
 #include "sample_pages.h"
 #include "vorn_definitions.h"
 
@@ -88,50 +88,12 @@ std::vector<Seed> LogSeeds(const std::string& target, const std::vector<uint8_t>
 constexpr uint16_t ELPE_OFFSET = 262;
 constexpr uint16_t PELS_OFFSET = 352;
 
-// Persistent Event Log: a header and one event of most kinds, among them
-// hardware errors with PCIe blocks and thermal excursions.
-std::vector<uint8_t> PersistentEventLog() {
-    using vorn_test::HardwareErrorData;
-    using vorn_test::InformationWord;
-    using vorn_test::PcieErrorInfo;
-    const uint64_t march2024 = 1709647629042ull;
-    std::vector<uint8_t> timestampChange(16, 0);
-    for (unsigned int i = 0; i < 6; ++i) timestampChange[i] = static_cast<uint8_t>(march2024 >> (8 * i));
-    vorn_test::EventLogBuilder log;
-    log.Timestamp(march2024).PowerOnHours(8760).PowerCycles(42);
-    for (uint8_t type : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0D}) log.Supports(type);
-    log.Event(0x01, std::vector<uint8_t>(16, 0), march2024)
-        .Event(0x03, timestampChange, march2024)
-        .Event(0x05, HardwareErrorData(1, PcieErrorInfo(0x9, 1, 0x41)), march2024, 1)
-        .Event(0x05, HardwareErrorData(2, PcieErrorInfo(0x2, 1, 0x00040000)))
-        .Event(0x05, HardwareErrorData(6, InformationWord(0x0020)))
-        .Event(0x05, HardwareErrorData(0x0A, InformationWord(0x0082)))
-        .Event(0x0D, {0x05, 0x01})
-        .Event(0x0D, {0x83, 0x88})
-        .Event(0x02, std::vector<uint8_t>(24, 0x31));
-    return log.Bytes();
-}
-
-// Firmware Slot Information: slot 1 active, slots 1 and 2 filled.
-std::vector<uint8_t> FirmwareSlotLog() {
-    return vorn_test::ByteBuilder(512).Le8(0, 0x21).Text(8, "1.0.0", 8).Text(16, "0.9.8", 8).Bytes();
-}
-
-// Commands Supported and Effects: a few admin and I/O commands with effects.
-std::vector<uint8_t> CommandEffectsLog() {
-    vorn_test::ByteBuilder page(4096);
-    for (unsigned int opcode : {0x02u, 0x06u, 0x09u, 0x0Au, 0x10u, 0x14u, 0x84u}) page.Le32(4 * opcode, 0x00000001);
-    page.Le32(4 * 0x10, 0x00010013).Le32(4 * 0x84, 0x0002001F);
-    for (unsigned int opcode : {0x00u, 0x01u, 0x02u, 0x08u, 0x09u}) page.Le32(1024 + 4 * opcode, 0x00000003);
-    return page.Bytes();
-}
-
 std::vector<Seed> LogPageSeeds() {
     std::vector<Seed> seeds;
     for (const std::vector<Seed>& group :
-         {LogSeeds("log_page_01", vorn_fuzz::SampleErrorLog(), {{ELPE_OFFSET, 3}}), LogSeeds("log_page_02", vorn_fuzz::SampleSmartLog()),
-          LogSeeds("log_page_03", FirmwareSlotLog()), LogSeeds("log_page_05", CommandEffectsLog()),
-          LogSeeds("log_page_06", vorn_test::SelfTestLog(1, 45, {{0x27, 3, 0x0F, 8760, 1, 123456, 2, 0x81}, {0x10}}).Bytes()), LogSeeds("log_page_0D", PersistentEventLog(), {{PELS_OFFSET, 1}})}) {
+         {LogSeeds("log_page_01", vorn_test::SampleErrorLog(), {{ELPE_OFFSET, 3}}), LogSeeds("log_page_02", vorn_test::SampleSmartLog()),
+          LogSeeds("log_page_03", vorn_test::SampleFirmwareSlotLog()), LogSeeds("log_page_05", vorn_test::SampleCommandEffectsLog()),
+          LogSeeds("log_page_06", vorn_test::SampleSelfTestLog()), LogSeeds("log_page_0D", vorn_test::SamplePersistentEventLog(), {{PELS_OFFSET, 1}})}) {
         seeds.insert(seeds.end(), group.begin(), group.end());
     }
     return seeds;
@@ -156,21 +118,6 @@ std::vector<uint8_t> FeatureInput(uint8_t flags, uint8_t sensors, const std::vec
     return input.Data();
 }
 
-// Autonomous Power State Transition data: 32 entries of 8 bytes, the first
-// three with an idle time and a target state.
-std::vector<uint8_t> ApstTable() {
-    vorn_test::ByteBuilder table(256);
-    for (unsigned int state = 0; state < 3; ++state) {
-        table.Le64(8 * state, (uint64_t{100u * (state + 1)} << 8) | ((state + 3) << 3));
-    }
-    return table.Bytes();
-}
-
-// Host Memory Buffer attributes: buffer size, descriptor entries, address.
-std::vector<uint8_t> HostMemoryBufferAttributes() {
-    return vorn_test::ByteBuilder(4096).Le32(0, 8192).Le32(4, 0x12345000).Le32(8, 0).Le32(12, 4).Bytes();
-}
-
 std::vector<Seed> FeatureSeeds() {
     const struct {
         const char* fid;
@@ -186,8 +133,8 @@ std::vector<Seed> FeatureSeeds() {
         {"08", {{0, 0x00000A05, {}}}},
         {"0A", {{0, 0x00000001, {}}}},
         {"0B", {{0, 0x0000031F, {}}}},
-        {"0C", {{0, 0x00000001, ApstTable()}}},
-        {"0D", {{0, 0x00000001, HostMemoryBufferAttributes()}}},
+        {"0C", {{0, 0x00000001, vorn_test::SampleApstTable()}}},
+        {"0D", {{0, 0x00000001, vorn_test::SampleHostMemoryBufferAttributes()}}},
         {"0E", {{0, 0x00000000, vorn_test::ByteBuilder(8).Le32(0, 0x5F5E1000).Le16(4, 0x0171).Le8(6, 0x02).Bytes()}}},
         {"0F", {{0, 0x00002710, {}}}},
         {"10", {{0, 0x01590163, {}}}},
