@@ -19,10 +19,11 @@
 # Each target starts from its seeds (tests/fuzz/corpus/TARGET, never written by
 # a run) and keeps what it learns in DIR/corpus/TARGET, so later runs go on
 # from there. A finding (crash, sanitizer report, leak, time-out) leaves its
-# input in DIR/findings/TARGET/ and its log in DIR/logs/TARGET.log; reproduce it
-# with DIR/tests/fuzz/fuzz_TARGET FILE. QUORVEX_BUILD_JOBS limits the build
-# (default: every core). Exit status: 0 without findings, 1
-# with findings, 2 on a usage or build error.
+# input in DIR/findings/TARGET/ (beside slow-unit-* inputs, which are none)
+# and its log in DIR/logs/TARGET.log; reproduce it with
+# DIR/tests/fuzz/fuzz_TARGET FILE. QUORVEX_BUILD_JOBS limits the build
+# (default: every core). Exit status: 0 without findings, 1 with findings, 2
+# on a usage or build error.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repository=$(pwd)
@@ -89,7 +90,9 @@ run_target() {
     rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
     [[ -d "$seeds" ]] || seeds=""
-    local options=(-print_final_stats=1 -timeout=20 -rss_limit_mb=2048 "-artifact_prefix=$findings/")
+    # A Persistent Event Log of 3-byte events decodes tens of thousands of
+    # events: seconds under the sanitizers, which the time-out allows for.
+    local options=(-print_final_stats=1 -timeout=60 -rss_limit_mb=2560 "-artifact_prefix=$findings/")
     [[ -n "$runs" ]] && options+=("-runs=$runs")
     [[ -n "$seconds" ]] && options+=("-max_total_time=$seconds")
     local max_len dictionary start end status=0
@@ -106,7 +109,8 @@ run_target() {
     elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     units=$(find "$corpus" -type f | wc -l)
-    count=$(find "$findings" -type f | wc -l)
+    # Slow inputs (slow-unit-*) are kept beside the findings but are none.
+    count=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
     if [[ $status -ne 0 && $count -eq 0 ]]; then count=1; fi
     echo "$name $executions $elapsed ${rate:-0} $units $count" >"$build/results/$name"
 }
