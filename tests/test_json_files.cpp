@@ -118,6 +118,38 @@ TEST_F(TempDir, FailedWriteKeepsThePreviousDocument) {
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+// A document of many write chunks: the streamed bytes are the default
+// writer's, and a write that fails after some chunks reached the disk still
+// leaves the previous document alone.
+TEST_F(TempDir, LargeDocumentStreamsTheDefaultWriterBytesWholeOrNotAtAll) {
+    Json::Value big(Json::objectValue);
+    Json::Value& records = big["command times"] = Json::Value(Json::arrayValue);
+    for (int i = 0; i < 4000; ++i) {
+        Json::Value record;
+        record["admin command"] = "Get Log Page 0x02";
+        record["return code"] = i;
+        record["timestamp"] = "2024-03-01 14:05:09.123";
+        records.append(record);
+    }
+    const std::string expected = Json::writeString(Json::StreamWriterBuilder(), big);
+    ASSERT_GT(expected.size(), 3u * 64 * 1024);
+    const std::string path = Path("summary.json");
+    WriteJsonFile(path, big);
+    EXPECT_EQ(Contents(path), expected);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 2 * 64 * 1024 + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    big["command times"].append("one more");
+    EXPECT_THROW(WriteJsonFile(path, big), VornError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(Contents(path), expected);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
 TEST_F(TempDir, ReadFailures) {
     const std::string missing = Path("none.json");
     try {

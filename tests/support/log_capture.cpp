@@ -10,11 +10,13 @@ namespace vorn_test {
 class LogCapture::Sink : public spdlog::sinks::base_sink<std::mutex> {
 public:
     std::vector<Line> lines;
+    std::function<void(const Line&)> hook;
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         const plog::Record record = vorn::logging::ToRecord(msg);
         lines.push_back({record.severity, record.func, record.message});
+        if (hook) hook(lines.back());
     }
     void flush_() override {}
 };
@@ -45,6 +47,10 @@ bool LogCapture::Contains(plog::Severity severity, const std::string& message) c
     return std::any_of(sink_->lines.begin(), sink_->lines.end(), [&](const Line& line) {
         return line.severity == severity && line.message == message;
     });
+}
+
+void LogCapture::OnLine(std::function<void(const Line&)> hook) {
+    sink_->hook = std::move(hook);
 }
 
 void LogCapture::Clear() {

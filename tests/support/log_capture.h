@@ -9,6 +9,7 @@
 // destructor shuts them down again.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     std::vector<std::string> Messages(plog::Severity severity) const;
     bool Contains(plog::Severity severity, const std::string& message) const;
     void Clear();
+    // Runs hook after every captured line, inside the log call (for instance
+    // to press Ctrl-C while the code under test is at that line).
+    void OnLine(std::function<void(const Line&)> hook);
 
 private:
     class Sink;

@@ -184,6 +184,7 @@ int SimulatedNvmeController::Ioctl(int fd, unsigned long request, void* argument
     command.fd = fd;
     command.request = request;
     commands_.push_back(command);
+    if (endRunAt_ != 0 && commands_.size() == endRunAt_) throw RunEnded(endRunAt_);
 
     bool isLog = false;
     const Answer answer = NextAnswer(command, isLog);

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ struct ReceivedCommand {
     uint8_t SanitizeAction() const { return static_cast<uint8_t>(cdw10 & 0x7u); }  // Sanitize
 };
 
+// What EndRunAtCommand throws.
+struct RunEnded : std::runtime_error {
+    explicit RunEnded(std::size_t count)
+        : std::runtime_error("simulated controller: run ended at command " + std::to_string(count)) {}
+};
+
 // What the controller answers to one command.
 struct Answer {
     std::vector<uint8_t> data;  // bytes for the host buffer (for a log: the whole log)
@@ -142,6 +149,12 @@ public:
     // The answer for commands nothing else matches.
     void SetDefaultAnswer(Answer answer);
 
+    // Ends a run that would never end by itself (a monitor that keeps
+    // polling): the command that would become the count-th of Commands() is
+    // recorded and then answered by throwing RunEnded, which reaches the
+    // caller of the admin command as an unexpected failure. 0: never.
+    void EndRunAtCommand(std::size_t count) { endRunAt_ = count; }
+
     // Every command received, in order.
     const std::vector<ReceivedCommand>& Commands() const { return commands_; }
     std::vector<ReceivedCommand> CommandsWithOpcode(uint8_t opcode) const;
@@ -162,6 +175,7 @@ private:
 
     std::vector<Rule> rules_;
     std::vector<ReceivedCommand> commands_;
+    std::size_t endRunAt_ = 0;
     Answer defaultAnswer_ = Answer::Status(STATUS_INVALID_FIELD_DNR);
 };
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "vorn_log.h"
 
@@ -239,9 +240,7 @@ std::string GetSystemDiffTimeString(const std::string& timestamp, int precision,
 // ---------------------------------------------------------------------------
 namespace {
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
+bool WriteAll(int fd, const char* data, size_t left) {
     while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
@@ -260,22 +259,73 @@ mode_t NewFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// An output stream buffer that hands full chunks to a file descriptor, so that
+// a document is written without its whole text in memory (a long run's summary
+// holds every admin command record). A failed write is remembered and fails
+// every later flush; the stream then turns bad.
+class FileDescriptorBuffer : public std::streambuf {
+public:
+    explicit FileDescriptorBuffer(int fd) : fd_(fd), chunk_(64 * 1024) { setp(chunk_.data(), chunk_.data() + chunk_.size()); }
+    bool Failed() const { return failed_; }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (!Flush()) return traits_type::eof();
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(ch);
+            pbump(1);
+        }
+        return traits_type::not_eof(ch);
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+private:
+    bool Flush() {
+        const size_t pending = static_cast<size_t>(pptr() - pbase());
+        if (!failed_ && pending > 0 && !WriteAll(fd_, pbase(), pending)) failed_ = true;
+        setp(chunk_.data(), chunk_.data() + chunk_.size());
+        return !failed_;
+    }
+
+    int fd_;
+    std::vector<char> chunk_;
+    bool failed_ = false;
+};
+
+// Streams `value` with the default writer settings (the bytes of
+// Json::writeString with a default StreamWriterBuilder) into fd.
+bool StreamJson(int fd, const Json::Value& value) {
+    FileDescriptorBuffer buffer(fd);
+    std::ostream stream(&buffer);
+    const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
+    writer->write(value, &stream);
+    stream.flush();
+    return stream.good() && !buffer.Failed();
+}
+
 }  // namespace
 
 void WriteJsonFile(const std::string& path, const Json::Value& value) {
     const auto start = std::chrono::system_clock::now();
-    const std::string text = Json::writeString(Json::StreamWriterBuilder(), value);
 
-    // The document goes to a temporary file beside the target, which is renamed
-    // over the target only when every byte is on disk: a full disk or a failed
-    // write never leaves a truncated document behind.
+    // The document is streamed into a temporary file beside the target, which
+    // is renamed over the target only when every byte is on disk: a full disk,
+    // a failed write or an exception while writing never leaves a truncated
+    // document behind.
     const std::filesystem::path target(path);
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw VornError("Could not open file to write JSON data to '" + path + "'");
 
-    bool written = ::fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool written = false;
+    try {
+        written = ::fchmod(fd, NewFileMode()) == 0 && StreamJson(fd, value) && ::fsync(fd) == 0;
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
     written = (::close(fd) == 0) && written;
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());

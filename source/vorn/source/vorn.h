@@ -81,8 +81,9 @@ std::string GetTimeDateString();
 std::string GetSystemDiffTimeString(const std::string& timestamp, int precision, unsigned long long& elapsed);
 
 // JSON files and hex dump -----------------------------------------------------
-// Written whole or not at all: a temporary file in the same directory renamed
-// over the target.
+// Written whole or not at all: the text is streamed (never held whole in
+// memory) into a temporary file in the same directory, which is renamed over
+// the target. The bytes are those of the default Json::StreamWriterBuilder.
 void WriteJsonFile(const std::string& path, const Json::Value& value);
 void ReadJsonFile(const std::string& path, Json::Value& value);
 void ConvertStringToJson(const std::string& text, Json::Value& value);

@@ -1,0 +1,39 @@
+// Controllers for whole-program runs of the read command: a drive that
+// answers Identify Controller and the SMART / Health log (composite
+// temperature 37 C), with and without Ctrl-C during the first wait, and one
+// whose SMART / Health log always fails.
+#include <csignal>
+
+#include "byte_builder.h"
+#include "identify_image.h"
+#include "program_fixtures.h"
+
+namespace {
+
+void ServeIdentifyController(vorn_test::ProgramSeams& seams) {
+    seams.controller.SetIdentifyController(vorn_test::IdentifyImage(0x00010400u)
+                                               .Le16(IDCTRL::SSVID, 0x144D)
+                                               .Text(IDCTRL::MN, "Example SSD" + std::string(29, ' '))
+                                               .Bytes());
+}
+
+void ServeHealthyDrive(vorn_test::ProgramSeams& seams) {
+    ServeIdentifyController(seams);
+    seams.controller.SetLogPage(0x02, vorn_test::ByteBuilder(512).Le16(1, 310).Bytes());
+}
+
+const vorn_test::RegisterProgramFixture HEALTHY("read-healthy", ServeHealthyDrive);
+
+const vorn_test::RegisterProgramFixture CTRL_C_IN_FIRST_WAIT("read-ctrl-c-in-first-wait", [](vorn_test::ProgramSeams& seams) {
+    ServeHealthyDrive(seams);
+    seams.clock.OnSleep([](int sleepIndex, vorn::SteadyTime) {
+        if (sleepIndex == 0) std::raise(SIGINT);
+    });
+});
+
+const vorn_test::RegisterProgramFixture SMART_FAILS("read-smart-fails", [](vorn_test::ProgramSeams& seams) {
+    ServeIdentifyController(seams);
+    seams.controller.SetLogPage(0x02, vorn_test::Answer::Status(0x4002));
+});
+
+}  // namespace
