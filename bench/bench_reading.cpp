@@ -11,10 +11,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "getinfo.h"
 #include "nvme_compare.h"
 #include "nvme_info.h"
 #include "nvme_rules.h"
@@ -166,27 +168,38 @@ void SimulatedCommandsOnly(benchmark::State& state) {
 }
 BENCHMARK(SimulatedCommandsOnly)->Unit(benchmark::kMicrosecond);
 
-// Memory a long run keeps: the command times list grows by one admin command
-// record per command of every sample. Heap bytes held after 10,000 readings
-// with NN 1, per sample and projected to 24 hours at 1 Hz.
-void CommandTimesPerSample(benchmark::State& state) {
+// Memory a long run keeps in the read command's summary: one admin command
+// record per command of every sample in "command times", one sample record
+// per sample in "sample". Heap bytes held after 10,000 readings with NN 1,
+// per sample and projected to 24 hours at 1 Hz; range(0) 0 counts both, 1
+// the command times alone, 2 the sample records alone.
+void SummaryPerSample(benchmark::State& state) {
     constexpr int SAMPLES = 10000;
+    const bool commandTimes = state.range(0) != 2;
+    const bool samples = state.range(0) != 1;
     Reading reading(1, false);
     for (auto _ : state) {
-        Json::Value kept(Json::arrayValue);
+        Json::Value summary;
+        Json::Value& times = summary["command times"];
+        Json::Value& records = summary["read details"]["sample"];
         const std::size_t before = mallinfo2().uordblks;
         for (int sample = 0; sample < SAMPLES; ++sample) {
+            const auto start = std::chrono::system_clock::now();
             reading.Drive().ClearCommands();
             Json::Value info;
             reading.Read(info);
-            for (Json::Value& record : reading.CommandTimes()) kept.append(std::move(record));
+            if (commandTimes) {
+                for (Json::Value& record : reading.CommandTimes()) times.append(std::move(record));
+            }
+            if (samples) records.append(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
         }
         const double perSample = static_cast<double>(mallinfo2().uordblks - before) / SAMPLES;
         state.counters["bytes per sample"] = perSample;
         state.counters["MB per 24 h at 1 Hz"] = perSample * 86400 / 1e6;
-        state.counters["records per sample"] = static_cast<double>(kept.size()) / SAMPLES;
     }
+    const char* const labels[] = {"command times and sample records", "command times", "sample records"};
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(CommandTimesPerSample)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SummaryPerSample)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
