@@ -3,7 +3,10 @@
 # Usage: scripts/install-deps.sh [--update]   (--update: always run apt-get update)
 set -euo pipefail
 
-PACKAGES=(g++ cmake make libjsoncpp-dev libboost-dev libspdlog-dev googletest libgtest-dev libgmock-dev)
+# clang-14, libclang-rt-14-dev and libfuzzer-14-dev build the fuzz targets (tests/fuzz);
+# libbenchmark-dev the benchmarks (bench/).
+PACKAGES=(g++ cmake make libjsoncpp-dev libboost-dev libspdlog-dev googletest libgtest-dev libgmock-dev
+          clang-14 libclang-rt-14-dev libfuzzer-14-dev libbenchmark-dev)
 
 missing=()
 for package in "${PACKAGES[@]}"; do

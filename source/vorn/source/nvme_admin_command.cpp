@@ -54,14 +54,24 @@ std::string FailureText(int returnCode, bool nvmeStatus) {
     return "code " + std::to_string(returnCode) + " '" + std::strerror(returnCode) + "'";
 }
 
+// The keys and the constant text are static strings, which the document
+// neither copies nor frees: a long run keeps every record in its command
+// times list, and this saves seven allocations per record.
 Json::Value MakeRecord(const std::string& name, int returnCode, float elapsed, bool allowed) {
+    static const Json::StaticString TIMESTAMP("timestamp");
+    static const Json::StaticString ADMIN_COMMAND("admin command");
+    static const Json::StaticString RETURN_CODE("return code");
+    static const Json::StaticString BYTES_RETURNED("bytes returned");
+    static const Json::StaticString TIME_IN_MS("time in ms");
+    static const Json::StaticString ALLOWED("allowed");
+    static const Json::StaticString NOT_AVAILABLE("N/A");
     Json::Value record(Json::objectValue);
-    record["timestamp"] = vorn::GetTimestamp(false);
-    record["admin command"] = name;
-    record["return code"] = returnCode;
-    record["bytes returned"] = "N/A";
-    record["time in ms"] = static_cast<double>(elapsed);
-    record["allowed"] = allowed;
+    record[TIMESTAMP] = vorn::GetTimestamp(false);
+    record[ADMIN_COMMAND] = name;
+    record[RETURN_CODE] = returnCode;
+    record[BYTES_RETURNED] = Json::Value(NOT_AVAILABLE);
+    record[TIME_IN_MS] = static_cast<double>(elapsed);
+    record[ALLOWED] = allowed;
     return record;
 }
 

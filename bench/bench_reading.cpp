@@ -1,0 +1,205 @@
+// One full reading on the simulated controller, as the read command takes it
+// per sample: GetNvmeInfo with every setting on, rule verification,
+// comparison with the first reading, and the document written. The
+// simulated controller's own work (copying the fixture into the buffers)
+// counts as the ioctls would; it is measured apart in SimulatedCommandsOnly.
+//
+// Counters: admin commands per reading, bytes of the document written,
+// parameters per reading.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "getinfo.h"
+#include "nvme_compare.h"
+#include "nvme_info.h"
+#include "nvme_rules.h"
+#include "sample_drive.h"
+#include "simulated_controller.h"
+#include "vorn.h"
+#include "vorn_definitions.h"
+
+namespace {
+
+constexpr NVME_ID DRIVE_FD = 3;
+
+// Rules a lab keeps: wear, spare, temperature, errors, model.
+Json::Value SampleRules() {
+    Json::Value rules;
+    const char* const records[][3] = {
+        {"Percentage Used", "<=", "80 %"},
+        {"Available Spare", ">=", "10 %"},
+        {"Composite Temperature", "<", "70 C"},
+        {"Media and Data Integrity Errors", "=", "0"},
+        {"Model Number (MN)", "match", "Example NVMe Drive 1TB"},
+    };
+    for (const auto& record : records) {
+        Json::Value rule;
+        rule["parameter"] = record[0];
+        rule["operator"] = record[1];
+        rule["limit"] = record[2];
+        rule["rule"] = std::string("'") + record[0] + "' " + record[1] + " " + record[2];
+        rules["rules"].append(rule);
+    }
+    return rules;
+}
+
+class Reading {
+public:
+    Reading(uint32_t numberOfNamespaces, bool logHexData) : settings_(vorn_test::SampleSettings(logHexData)) {
+        vorn::ExpandParameterInfo();
+        vorn_test::ServeSampleDrive(drive_, numberOfNamespaces);
+        path_ = (std::filesystem::temp_directory_path() / ("quorvex-bench-" + std::to_string(getpid()) + ".json")).string();
+        Json::Value first;
+        Read(first);
+        compare_ = first;
+    }
+    ~Reading() { std::remove(path_.c_str()); }
+
+    bool Read(Json::Value& info) {
+        commandTimes_ = Json::Value(Json::arrayValue);
+        return vorn::GetNvmeInfo(DRIVE_FD, idctrl_, settings_, commandTimes_, info);
+    }
+
+    // One sample: read, verify, compare, write. Returns the bytes written.
+    std::uintmax_t Sample(Json::Value& info) {
+        Read(info);
+        Verify(info);
+        Compare(info);
+        Write(info);
+        return std::filesystem::file_size(path_);
+    }
+
+    void Verify(Json::Value& info) { vorn::VerifyNvmeInfo(info, rules_); }
+    void Compare(Json::Value& info) { vorn::CompareNvmeInfo(compare_, info, "default"); }
+    void Write(const Json::Value& info) { vorn::WriteJsonFile(path_, info); }
+
+    vorn_test::SimulatedNvmeController& Drive() { return drive_; }
+    Json::Value& CommandTimes() { return commandTimes_; }
+
+private:
+    vorn_test::SimulatedNvmeController drive_;
+    vorn_test::ScopedIoctl seam_{drive_};
+    VORN_NVME_IDENTIFY_CONTROLLER_DATA idctrl_;
+    Json::Value settings_;
+    Json::Value commandTimes_{Json::arrayValue};
+    Json::Value compare_;
+    Json::Value rules_ = SampleRules();
+    std::string path_;
+};
+
+// state.range(0): NN; state.range(1): "log hex data".
+void FullReading(benchmark::State& state) {
+    Reading reading(static_cast<uint32_t>(state.range(0)), state.range(1) != 0);
+    std::uintmax_t bytes = 0;
+    std::size_t commands = 0;
+    std::size_t parameters = 0;
+    for (auto _ : state) {
+        reading.Drive().ClearCommands();
+        Json::Value info;
+        bytes = reading.Sample(info);
+        commands = reading.Drive().Commands().size();
+        parameters = info["nvme"]["parameters"].size();
+    }
+    state.counters["admin commands"] = static_cast<double>(commands);
+    state.counters["bytes written"] = static_cast<double>(bytes);
+    state.counters["parameters"] = static_cast<double>(parameters);
+    state.SetLabel("NN " + std::to_string(state.range(0)) + (state.range(1) ? ", hex data" : ""));
+}
+BENCHMARK(FullReading)->Args({1, 0})->Args({1, 1})->Args({32, 0})->Unit(benchmark::kMicrosecond);
+
+// GetNvmeInfo alone.
+void GetNvmeInfoOnly(benchmark::State& state) {
+    Reading reading(static_cast<uint32_t>(state.range(0)), false);
+    for (auto _ : state) {
+        reading.Drive().ClearCommands();
+        Json::Value info;
+        benchmark::DoNotOptimize(reading.Read(info));
+    }
+    state.SetLabel("NN " + std::to_string(state.range(0)));
+}
+BENCHMARK(GetNvmeInfoOnly)->Arg(1)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The steps after GetNvmeInfo apart, on one reading with NN 1: 0 verify,
+// 1 compare, 2 write (the document serialised, written and synced).
+void SampleStep(benchmark::State& state) {
+    Reading reading(1, false);
+    Json::Value info;
+    reading.Read(info);
+    const char* const names[] = {"verify", "compare", "write"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json::Value copy = info;
+        state.ResumeTiming();
+        switch (state.range(0)) {
+            case 0: reading.Verify(copy); break;
+            case 1: reading.Compare(copy); break;
+            default: reading.Write(copy); break;
+        }
+    }
+    state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(SampleStep)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The simulated controller answering a reading's commands, without decoding:
+// what the benchmarks above count beyond the real ioctls' own cost.
+void SimulatedCommandsOnly(benchmark::State& state) {
+    Reading reading(1, false);
+    std::vector<vorn_test::ReceivedCommand> commands = reading.Drive().Commands();
+    std::vector<uint8_t> buffer(1u << 20);
+    for (auto _ : state) {
+        reading.Drive().ClearCommands();
+        for (const vorn_test::ReceivedCommand& command : commands) {
+            unsigned char raw[72];
+            std::copy(command.raw.begin(), command.raw.end(), raw);
+            const uint64_t address = reinterpret_cast<uint64_t>(buffer.data());
+            std::copy(reinterpret_cast<const unsigned char*>(&address), reinterpret_cast<const unsigned char*>(&address) + 8,
+                      raw + 24);
+            benchmark::DoNotOptimize(reading.Drive().Ioctl(DRIVE_FD, command.request, raw));
+        }
+    }
+    state.counters["admin commands"] = static_cast<double>(commands.size());
+}
+BENCHMARK(SimulatedCommandsOnly)->Unit(benchmark::kMicrosecond);
+
+// Memory a long run keeps in the read command's summary: one admin command
+// record per command of every sample in "command times", one sample record
+// per sample in "sample". Heap bytes held after 10,000 readings with NN 1,
+// per sample and projected to 24 hours at 1 Hz; range(0) 0 counts both, 1
+// the command times alone, 2 the sample records alone.
+void SummaryPerSample(benchmark::State& state) {
+    constexpr int SAMPLES = 10000;
+    const bool commandTimes = state.range(0) != 2;
+    const bool samples = state.range(0) != 1;
+    Reading reading(1, false);
+    for (auto _ : state) {
+        Json::Value summary;
+        Json::Value& times = summary["command times"];
+        Json::Value& records = summary["read details"]["sample"];
+        const std::size_t before = mallinfo2().uordblks;
+        for (int sample = 0; sample < SAMPLES; ++sample) {
+            const auto start = std::chrono::system_clock::now();
+            reading.Drive().ClearCommands();
+            Json::Value info;
+            reading.Read(info);
+            if (commandTimes) {
+                for (Json::Value& record : reading.CommandTimes()) times.append(std::move(record));
+            }
+            if (samples) records.append(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
+        }
+        const double perSample = static_cast<double>(mallinfo2().uordblks - before) / SAMPLES;
+        state.counters["bytes per sample"] = perSample;
+        state.counters["MB per 24 h at 1 Hz"] = perSample * 86400 / 1e6;
+    }
+    const char* const labels[] = {"command times and sample records", "command times", "sample records"};
+    state.SetLabel(labels[state.range(0)]);
+}
+BENCHMARK(SummaryPerSample)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
