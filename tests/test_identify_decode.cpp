@@ -11,6 +11,7 @@
 #include "identify_controller.h"
 #include "identify_image.h"
 #include "log_capture.h"
+#include "parameter_values.h"
 
 using vorn_test::FullImage;
 using vorn_test::IdentifyImage;
@@ -32,8 +33,7 @@ protected:
     const Json::Value& Parameters() const { return info_["nvme"]["parameters"]; }
     bool Has(const std::string& name) const { return Parameters().isMember(name); }
     std::string Value(const std::string& name) const {
-        if (!Has(name)) return "<absent " + name + ">";
-        return Parameters()[name]["value"].asString();
+        return vorn_test::ParameterValue(info_, name);
     }
     std::vector<std::string> Errors() const { return log_.Messages(plog::error); }
 

@@ -13,6 +13,7 @@
 #include "log_capture.h"
 #include "nvme_images.h"
 #include "simulated_controller.h"
+#include "parameter_values.h"
 
 using testing::StartsWith;
 using vorn_test::NamespaceImage;
@@ -40,8 +41,7 @@ protected:
     const Json::Value& Parameters() const { return info_["nvme"]["parameters"]; }
     bool Has(const std::string& name) const { return Parameters().isMember(name); }
     std::string Value(const std::string& name) const {
-        if (!Has(name)) return "<absent " + name + ">";
-        return Parameters()[name]["value"].asString();
+        return vorn_test::ParameterValue(info_, name);
     }
     std::vector<std::string> Errors() const { return log_.Messages(plog::error); }
 

@@ -10,6 +10,7 @@
 #include "log_capture.h"
 #include "log_page_firmware_effects.h"
 #include "raw_page.h"
+#include "parameter_values.h"
 
 using vorn_test::ByteBuilder;
 using vorn_test::IdentifyImage;
@@ -30,8 +31,7 @@ protected:
     }
     bool Has(const std::string& name) const { return info_["nvme"]["parameters"].isMember(name); }
     std::string Value(const std::string& name) const {
-        if (!Has(name)) return "<absent " + name + ">";
-        return info_["nvme"]["parameters"][name]["value"].asString();
+        return vorn_test::ParameterValue(info_, name);
     }
     const Json::Value& CommandLog() const { return info_["nvme"]["command log"]; }
     std::vector<std::string> Errors() const { return log_.Messages(plog::error); }

@@ -16,6 +16,7 @@
 #include "log_capture.h"
 #include "log_page_persistent_event.h"
 #include "scoped_time_zone.h"
+#include "parameter_values.h"
 
 using vorn_test::EventHeader;
 using vorn_test::EventLogBuilder;
@@ -58,8 +59,7 @@ protected:
     const Json::Value& Events() const { return info_["nvme"]["event log"]; }
     const Json::Value& Parameters() const { return info_["nvme"]["parameters"]; }
     std::string Value(const std::string& name) const {
-        if (!Parameters().isMember(name)) return "<absent " + name + ">";
-        return Parameters()[name]["value"].asString();
+        return vorn_test::ParameterValue(info_, name);
     }
     // The counters that are not "0".
     std::map<std::string, std::string> CountersRaised() const {

@@ -12,6 +12,7 @@
 #include "nvme_images.h"
 #include "raw_page.h"
 #include "simulated_controller.h"
+#include "parameter_values.h"
 
 using vorn_test::ByteBuilder;
 using vorn_test::SelfTestLog;
@@ -28,8 +29,7 @@ protected:
         return vorn::ConvertLogPage6(info_, page.Get(), vorn_test::IdentifyImage(), page.BytesRead());
     }
     std::string Value(const std::string& name) const {
-        if (!info_["nvme"]["parameters"].isMember(name)) return "<absent " + name + ">";
-        return info_["nvme"]["parameters"][name]["value"].asString();
+        return vorn_test::ParameterValue(info_, name);
     }
     const Json::Value& List() const { return info_["nvme"]["self-test log"]; }
     std::vector<std::string> Errors() const { return log_.Messages(plog::error); }

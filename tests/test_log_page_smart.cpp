@@ -11,6 +11,7 @@
 #include "log_capture.h"
 #include "log_page_smart.h"
 #include "raw_page.h"
+#include "parameter_values.h"
 
 using vorn_test::ByteBuilder;
 using vorn_test::IdentifyImage;
@@ -59,8 +60,7 @@ protected:
     const Json::Value& Parameters() const { return info_["nvme"]["parameters"]; }
     bool Has(const std::string& name) const { return Parameters().isMember(name); }
     std::string Value(const std::string& name) const {
-        if (!Has(name)) return "<absent " + name + ">";
-        return Parameters()[name]["value"].asString();
+        return vorn_test::ParameterValue(info_, name);
     }
     // The number the decoder carries for the information document.
     unsigned int CarriedVersion() const { return Parameters()["Highest Version Detected"]["value"].asUInt(); }

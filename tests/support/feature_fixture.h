@@ -14,6 +14,7 @@
 #include "log_capture.h"
 #include "nvme_features.h"
 #include "simulated_controller.h"
+#include "parameter_values.h"
 
 namespace vorn_test {
 
@@ -35,8 +36,7 @@ protected:
     const Json::Value& Parameters() const { return info_["nvme"]["parameters"]; }
     bool Has(const std::string& name) const { return Parameters().isMember(name); }
     std::string Value(const std::string& name) const {
-        if (!Has(name)) return "<absent " + name + ">";
-        return Parameters()[name]["value"].asString();
+        return vorn_test::ParameterValue(info_, name);
     }
     const Json::Value& Records() const { return info_["_metadata"]["commands"]; }
     const Json::Value& Dumps() const { return info_["raw hex data"]; }
