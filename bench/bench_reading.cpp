@@ -9,14 +9,17 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "getinfo.h"
+#include "nvme_admin_command.h"
 #include "nvme_compare.h"
 #include "nvme_info.h"
 #include "nvme_rules.h"
@@ -94,12 +97,42 @@ private:
     std::string path_;
 };
 
+// User and system CPU time of the process so far, in milliseconds.
+struct CpuTimes {
+    double user;
+    double system;
+};
+CpuTimes ProcessCpuTimes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+// The user and system CPU time per iteration, as counters: the benchmark's
+// own CPU time counts both, and the goal is on user time.
+class CpuCounters {
+public:
+    explicit CpuCounters(benchmark::State& state) : state_(state), start_(ProcessCpuTimes()) {}
+    ~CpuCounters() {
+        const CpuTimes end = ProcessCpuTimes();
+        const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
+        state_.counters["user ms"] = (end.user - start_.user) / iterations;
+        state_.counters["system ms"] = (end.system - start_.system) / iterations;
+    }
+
+private:
+    benchmark::State& state_;
+    CpuTimes start_;
+};
+
 // state.range(0): NN; state.range(1): "log hex data".
 void FullReading(benchmark::State& state) {
     Reading reading(static_cast<uint32_t>(state.range(0)), state.range(1) != 0);
     std::uintmax_t bytes = 0;
     std::size_t commands = 0;
     std::size_t parameters = 0;
+    CpuCounters cpu(state);
     for (auto _ : state) {
         reading.Drive().ClearCommands();
         Json::Value info;
@@ -117,6 +150,7 @@ BENCHMARK(FullReading)->Args({1, 0})->Args({1, 1})->Args({32, 0})->Unit(benchmar
 // GetNvmeInfo alone.
 void GetNvmeInfoOnly(benchmark::State& state) {
     Reading reading(static_cast<uint32_t>(state.range(0)), false);
+    CpuCounters cpu(state);
     for (auto _ : state) {
         reading.Drive().ClearCommands();
         Json::Value info;
@@ -169,10 +203,18 @@ void SimulatedCommandsOnly(benchmark::State& state) {
 BENCHMARK(SimulatedCommandsOnly)->Unit(benchmark::kMicrosecond);
 
 // Memory a long run keeps in the read command's summary: one admin command
-// record per command of every sample in "command times", one sample record
-// per sample in "sample". Heap bytes held after 10,000 readings with NN 1,
-// per sample and projected to 24 hours at 1 Hz; range(0) 0 counts both, 1
-// the command times alone, 2 the sample records alone.
+// record per command of every sample in its command record log (as the read
+// command keeps "command times"), one sample record per sample in "sample".
+// Heap bytes held after 10,000 readings with NN 1, per sample and projected
+// to 24 hours at 1 Hz; range(0) 0 counts both, 1 the command times alone, 2
+// the sample records alone.
+// Heap bytes in use: the arena's and those of blocks mapped on their own
+// (large blocks, such as a long vector's, are mapped).
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void SummaryPerSample(benchmark::State& state) {
     constexpr int SAMPLES = 10000;
     const bool commandTimes = state.range(0) != 2;
@@ -180,20 +222,20 @@ void SummaryPerSample(benchmark::State& state) {
     Reading reading(1, false);
     for (auto _ : state) {
         Json::Value summary;
-        Json::Value& times = summary["command times"];
+        vorn::CommandRecordLog times;
         Json::Value& records = summary["read details"]["sample"];
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = HeapInUse();
         for (int sample = 0; sample < SAMPLES; ++sample) {
             const auto start = std::chrono::system_clock::now();
             reading.Drive().ClearCommands();
             Json::Value info;
             reading.Read(info);
             if (commandTimes) {
-                for (Json::Value& record : reading.CommandTimes()) times.append(std::move(record));
+                times.Take(reading.CommandTimes());
             }
             if (samples) records.append(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
         }
-        const double perSample = static_cast<double>(mallinfo2().uordblks - before) / SAMPLES;
+        const double perSample = static_cast<double>(HeapInUse() - before) / SAMPLES;
         state.counters["bytes per sample"] = perSample;
         state.counters["MB per 24 h at 1 Hz"] = perSample * 86400 / 1e6;
     }

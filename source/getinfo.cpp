@@ -381,6 +381,7 @@ int RunRead(Json::Value& settings) {
 
     Json::Value summary;
     Json::Value& commandTimes = BeginSummary(summary, settings);
+    vorn::CommandRecordLog commandLog;  // the command times of the samples read
     Json::Value& details = summary["read details"];
     details["sample"] = Json::Value(Json::arrayValue);
     details["static mismatches"] = 0;
@@ -442,6 +443,7 @@ int RunRead(Json::Value& settings) {
             GetSampleInfo(failed ? 1 : 0, failed ? message : "PASSED", sample, sampleStart, timestamp));
         // A sample ended by Ctrl-C counts like any other: its failure shows in
         // its file and record, so it shows in the status too.
+        commandLog.Take(commandTimes);
         if (failed) ++failures;
         ++completed;
         if (ctrlC.Pressed()) break;
@@ -463,7 +465,7 @@ int RunRead(Json::Value& settings) {
     VLOG_INFO(Labelled("Summary File", summaryPath));
 
     const Outcome outcome = EndOfRun(read, failures, completed);
-    return LogResult(summary, outcome.status, outcome.message, summaryPath);
+    return LogResult(summary, outcome.status, outcome.message, summaryPath, &commandLog);
 }
 
 }  // namespace

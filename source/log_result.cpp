@@ -5,9 +5,13 @@
 #include "vorn.h"
 #include "vorn_log.h"
 
+namespace {
+const std::string COMMAND_TIMES = "command times";
+}  // namespace
+
 Json::Value& BeginSummary(Json::Value& summary, const Json::Value& settings) {
     summary = Json::Value();
-    Json::Value& commandTimes = summary["command times"] = Json::Value(Json::arrayValue);
+    Json::Value& commandTimes = summary[COMMAND_TIMES] = Json::Value(Json::arrayValue);
     summary["_cmd"]["begin time"] = vorn::GetTimestamp(false);
     summary["_settings"] = settings;
     return commandTimes;
@@ -17,7 +21,8 @@ std::string SummaryPath(const Json::Value& settings, const std::string& fileName
     return (std::filesystem::path(settings["common"]["log directory"].asString()) / fileName).string();
 }
 
-int LogResult(Json::Value& summary, int code, const std::string& message, const std::string& path) {
+int LogResult(Json::Value& summary, int code, const std::string& message, const std::string& path,
+              vorn::CommandRecordLog* commandLog) {
     VLOG_INFO(" ");
     if (!message.empty()) {
         if (code != 0) {
@@ -32,6 +37,13 @@ int LogResult(Json::Value& summary, int code, const std::string& message, const 
     cmd["return code"] = code;
     cmd["message"] = message;
     cmd["end time"] = vorn::GetTimestamp(false);
-    vorn::WriteJsonFile(path, summary);
+    if (commandLog == nullptr) {
+        vorn::WriteJsonFile(path, summary);
+        return code;
+    }
+    commandLog->Take(summary[COMMAND_TIMES]);
+    vorn::WriteJsonFile(path, summary, {COMMAND_TIMES, commandLog->Size(), [commandLog](std::size_t index) {
+                                            return commandLog->Record(index);
+                                        }});
     return code;
 }

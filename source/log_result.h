@@ -11,6 +11,8 @@
 
 #include <json/json.h>
 
+#include "nvme_admin_command.h"
+
 inline const std::string READ_SUMMARY_NAME = "read.summary.json";
 inline const std::string SELFTEST_SUMMARY_NAME = "selftest.summary.json";
 inline const std::string SANITIZE_SUMMARY_NAME = "sanitize.summary.json";
@@ -30,4 +32,8 @@ std::string SummaryPath(const Json::Value& settings, const std::string& fileName
 // "FAIL", "return code", "message", "end time") and writes the document to path
 // with vorn::WriteJsonFile. Returns code. A file that cannot be written throws
 // the writer's vorn::VornError (the run then ends with 17).
-int LogResult(Json::Value& summary, int code, const std::string& message, const std::string& path);
+// A long run keeps its admin command records in `commandLog` (taking them out
+// of "command times" as it goes): the records still in "command times" are
+// taken too, and the log is written as the "command times" list.
+int LogResult(Json::Value& summary, int code, const std::string& message, const std::string& path,
+              vorn::CommandRecordLog* commandLog = nullptr);

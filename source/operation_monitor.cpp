@@ -77,6 +77,7 @@ struct Run {
 
     Json::Value summary;
     Json::Value* commandTimes = nullptr;  // the summary's "command times"
+    vorn::CommandRecordLog commandLog;    // the command times taken out of it at each poll
     Json::Value noList;                   // the first command list of every admin command: none
     std::string summaryPath;
 
@@ -259,6 +260,11 @@ void AppendFinalEntry(Run& run, const OperationStatus& status) {
     LogEndLines(run, run.pieces.resultLabel);
 }
 
+// Writes the summary and logs the closing message; returns code.
+int End(Run& run, int code, const std::string& message) {
+    return LogResult(run.summary, code, message, run.summaryPath, &run.commandLog);
+}
+
 bool AbortIsDue(const Run& run) {
     return run.pieces.abort && run.plan.abortAfterSeconds != 0 && run.abortDeadline < run.nextPoll;
 }
@@ -268,10 +274,10 @@ bool AbortIsDue(const Run& run) {
 std::optional<int> Abort(Run& run) {
     const OperationAbort& abort = *run.pieces.abort;
     if (SendCommand(run, abort.commandName, abort.cdw10) != 0) {
-        return LogResult(run.summary, abort.notAbortedCode, abort.notAbortedMessage, run.summaryPath);
+        return End(run, abort.notAbortedCode, abort.notAbortedMessage);
     }
     if (!ReadStatusLog(run)) {
-        return LogResult(run.summary, abort.unreadableCode, abort.unreadableMessage, run.summaryPath);
+        return End(run, abort.unreadableCode, abort.unreadableMessage);
     }
     run.errors += abort.failedChecks(run.statusLog);
     FinishDetails(run);
@@ -284,6 +290,7 @@ std::optional<int> Abort(Run& run) {
 // verdict follows.
 std::optional<int> Poll(Run& run) {
     for (;;) {
+        run.commandLog.Take(*run.commandTimes);
         vorn::SleepUntil(run.nextPoll);
         run.nextPoll += POLL_PERIOD;
         run.elapsed = vorn::GetHiResDiffTimeString(run.startTime, 1);
@@ -326,7 +333,7 @@ int Monitor(Run& run) {
 
     run.plan = pieces.plan(run.identify);
     if (run.plan.refusalCode != 0) {
-        return LogResult(run.summary, run.plan.refusalCode, run.plan.refusalMessage, run.summaryPath);
+        return End(run, run.plan.refusalCode, run.plan.refusalMessage);
     }
     Json::Value& details = run.Details();
     details["run time estimate"] = run.plan.runTimeEstimate;
@@ -343,15 +350,15 @@ int Monitor(Run& run) {
     run.nextDisplay = start + std::chrono::seconds(run.displaySeconds);
     run.abortDeadline = start + std::chrono::seconds(run.plan.abortAfterSeconds);
     if (SendCommand(run, pieces.startCommandName, run.plan.cdw10) != 0) {
-        return LogResult(run.summary, pieces.notStartedCode, pieces.notStartedMessage, run.summaryPath);
+        return End(run, pieces.notStartedCode, pieces.notStartedMessage);
     }
 
     if (const std::optional<int> ended = Poll(run)) return *ended;
 
     vorn::CloseNvmeId(run.fd);
     run.fd = -1;
-    return run.errors == 0 ? LogResult(run.summary, 0, pieces.passMessage, run.summaryPath)
-                           : LogResult(run.summary, pieces.failCode, pieces.failMessage, run.summaryPath);
+    return run.errors == 0 ? End(run, 0, pieces.passMessage)
+                           : End(run, pieces.failCode, pieces.failMessage);
 }
 
 }  // namespace

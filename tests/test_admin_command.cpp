@@ -309,3 +309,49 @@ TEST_F(AdminCommand, SimulatedScriptAnswersInTurnAndRepeatsTheLast) {
               0);
     EXPECT_EQ(result, 0x160u);
 }
+
+// The compact log of a long run gives back every record it took, in order and
+// exactly (types included, which decide the written text); what is not an
+// admin command record is kept as it is.
+TEST_F(AdminCommand, CommandRecordLogGivesBackEveryRecordItTook) {
+    drive_.SetIdentify(vorn_test::CNS_CONTROLLER, 0, Answer::Errno(EIO));
+    drive_.SetLogPage(0x0D, Answer::Status(0x4109, 0x55));
+    unsigned char buffer[8] = {};
+    Send("Identify Controller", 0x06, 0, 1, buffer, nullptr, sizeof(buffer), true);
+    Send("Get Log Page 0x0D", 0x02, 0xFFFFFFFFu, 0x0001000D, buffer, nullptr, sizeof(buffer));
+    Send("Get Feature 2", 0x0A, 1, 0x02, buffer, nullptr, 2);
+    Send("Identify Controller", 0x06, 0, 1, buffer, nullptr, sizeof(buffer));
+    ASSERT_EQ(log2_.size(), 4u);
+
+    Json::Value foreign = log2_[0];
+    foreign["time in ms"] = 3;  // an integer, no longer a real
+    Json::Value extra = log2_[1];
+    extra["extra"] = true;
+    Json::Value longStamp = log2_[2];
+    longStamp["timestamp"] = std::string(40, '9');
+    Json::Value notAFloat = log2_[3];
+    notAFloat["time in ms"] = 0.1;
+    Json::Value beyondFloats = log2_[3];
+    beyondFloats["time in ms"] = 1e300;
+    for (const Json::Value& value :
+         {foreign, extra, longStamp, notAFloat, beyondFloats, Json::Value("text"), Json::Value()}) {
+        log2_.append(value);
+    }
+
+    const Json::Value taken = log2_;
+    vorn::CommandRecordLog log;
+    log.Take(log2_);
+    EXPECT_TRUE(log2_.isArray());
+    EXPECT_TRUE(log2_.empty());
+    log2_.append(taken[0]);
+    log.Take(log2_);
+
+    ASSERT_EQ(log.Size(), taken.size() + 1);
+    for (Json::ArrayIndex i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Json::writeString(Json::StreamWriterBuilder(), log.Record(i)),
+                  Json::writeString(Json::StreamWriterBuilder(), taken[i]));
+    }
+    EXPECT_EQ(log.Record(taken.size()), taken[0]);
+    EXPECT_THROW(log.Record(log.Size()), std::out_of_range);
+}

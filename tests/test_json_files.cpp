@@ -150,6 +150,56 @@ TEST_F(TempDir, LargeDocumentStreamsTheDefaultWriterBytesWholeOrNotAtAll) {
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+// A list kept outside the document is written as if it were in it: whatever
+// members surround it, whatever its elements hold, and never in place of a
+// same-named member deeper down or of a string that spells the member's line.
+TEST_F(TempDir, StreamedListGivesTheBytesOfTheWholeDocument) {
+    Json::Value element(Json::objectValue);
+    element["text"] = "quote \" backslash \\ newline \n tab \t and \xC3\xA9";
+    element["nested"]["list"].append(1.5);
+    element["nested"]["list"].append(Json::Value(Json::objectValue));
+    element["nested"]["empty"] = Json::Value(Json::arrayValue);
+    const std::vector<Json::Value> elements = {element, Json::Value("a string"), Json::Value(7),
+                                               Json::Value(Json::arrayValue), element};
+    struct Case {
+        const char* name;
+        const char* member;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"none", "command times", 0},           {"one", "command times", 1},
+        {"several", "command times", 5},        {"first member", "A", 3},
+        {"last member", "zz", 3},               {"name to escape", "say \"hi\"\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value document(Json::objectValue);
+        document["_cmd"]["begin time"] = "2024-03-01 14:05:09.123";
+        document["_settings"]["text"] = std::string("\n\t\"") + c.member + "\" : []";
+        document["_settings"][c.member] = Json::Value(Json::arrayValue);  // deeper down: kept
+        document["read details"]["sample"].append(element);
+        Json::Value whole = document;
+        document[c.member] = Json::Value(Json::arrayValue);
+        whole[c.member] = Json::Value(Json::arrayValue);
+        for (std::size_t i = 0; i < c.count; ++i) whole[c.member].append(elements[i]);
+
+        const std::string path = Path("summary.json");
+        WriteJsonFile(path, document, {c.member, c.count, [&](std::size_t i) { return elements.at(i); }});
+        EXPECT_EQ(Contents(path), Json::writeString(Json::StreamWriterBuilder(), whole));
+    }
+}
+
+TEST_F(TempDir, StreamedListNeedsItsEmptyListInTheDocument) {
+    const std::string path = Path("summary.json");
+    const StreamedList list{"command times", 1, [](std::size_t) { return Json::Value(1); }};
+    Json::Value document(Json::objectValue);
+    EXPECT_THROW(WriteJsonFile(path, document, list), VornError);  // absent
+    document["command times"].append(2);
+    EXPECT_THROW(WriteJsonFile(path, document, list), VornError);  // not empty
+    EXPECT_THROW(WriteJsonFile(path, Json::Value(Json::arrayValue), list), VornError);
+    EXPECT_EQ(EntryCount(), 0u);
+}
+
 TEST_F(TempDir, ReadFailures) {
     const std::string missing = Path("none.json");
     try {

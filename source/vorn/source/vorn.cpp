@@ -292,20 +292,134 @@ private:
     bool failed_ = false;
 };
 
-// Streams `value` with the default writer settings (the bytes of
-// Json::writeString with a default StreamWriterBuilder) into fd.
-bool StreamJson(int fd, const Json::Value& value) {
-    FileDescriptorBuffer buffer(fd);
-    std::ostream stream(&buffer);
+// Passes a document's text through to `out`, except the member line
+// `pattern` (a newline, one tab, the member's quoted name, " : []"), which
+// it replaces with what `writeList` writes. Only a top-level member starts a
+// line with exactly one tab before a quote: strings never hold a raw newline
+// and deeper members are indented further. The pattern's only newline is its
+// first character, so a newline always starts a new match.
+class ListSplicer : public std::streambuf {
+public:
+    ListSplicer(std::streambuf& out, std::string pattern, std::function<bool(std::streambuf&)> writeList)
+        : out_(out), pattern_(std::move(pattern)), writeList_(std::move(writeList)) {}
+
+    // Writes what is still held back; true when the list was spliced in and
+    // every byte was passed on.
+    bool Finish() { return Release() && spliced_ && !failed_; }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        const char c = traits_type::to_char_type(ch);
+        return Put(&c, 1) ? ch : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        return Put(text, static_cast<size_t>(count)) ? count : 0;
+    }
+
+private:
+    bool Pass(const char* text, size_t count) {
+        if (!failed_ && count > 0 && out_.sputn(text, static_cast<std::streamsize>(count)) != static_cast<std::streamsize>(count)) {
+            failed_ = true;
+        }
+        return !failed_;
+    }
+    bool Release() {
+        const bool passed = Pass(held_.data(), held_.size());
+        held_.clear();
+        return passed;
+    }
+
+    bool Put(const char* text, size_t count) {
+        size_t i = 0;
+        while (i < count && !failed_) {
+            if (held_.empty()) {
+                if (spliced_) return Pass(text + i, count - i);
+                const void* newline = std::memchr(text + i, '\n', count - i);
+                const size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - text) : count;
+                if (!Pass(text + i, end - i)) return false;
+                i = end;
+                if (i < count) {
+                    held_.push_back('\n');
+                    ++i;
+                }
+                continue;
+            }
+            const char c = text[i++];
+            if (c == '\n') {
+                if (!Release()) return false;
+                held_.push_back(c);
+                continue;
+            }
+            held_.push_back(c);
+            if (pattern_.compare(0, held_.size(), held_) != 0) {
+                if (!Release()) return false;
+            } else if (held_.size() == pattern_.size()) {
+                held_.clear();
+                spliced_ = true;
+                if (!writeList_(out_)) failed_ = true;
+            }
+        }
+        return !failed_;
+    }
+
+    std::streambuf& out_;
+    const std::string pattern_;
+    const std::function<bool(std::streambuf&)> writeList_;
+    std::string held_;
+    bool spliced_ = false;
+    bool failed_ = false;
+};
+
+// Writes the elements of `list` as the writer writes a non-empty list of
+// a top-level member, after the member's name: each element on its own
+// line, indented two levels, the list's brackets one. The elements have a
+// writer of their own: the document's is in the middle of its work.
+bool WriteListElements(std::streambuf& out, const StreamedList& list) {
     const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
-    writer->write(value, &stream);
-    stream.flush();
-    return stream.good() && !buffer.Failed();
+    std::string text = " : \n\t[";
+    for (std::size_t index = 0; index < list.size; ++index) {
+        std::ostringstream element;
+        writer->write(list.element(index), &element);
+        text += index == 0 ? "\n\t\t" : ",\n\t\t";
+        for (const char c : element.str()) {
+            text += c;
+            if (c == '\n') text += "\t\t";
+        }
+        if (out.sputn(text.data(), static_cast<std::streamsize>(text.size())) != static_cast<std::streamsize>(text.size())) {
+            return false;
+        }
+        text.clear();
+    }
+    text = "\n\t]";
+    return out.sputn(text.data(), static_cast<std::streamsize>(text.size())) == static_cast<std::streamsize>(text.size());
 }
 
-}  // namespace
+// Streams `value` with the default writer settings (the bytes of
+// Json::writeString with a default StreamWriterBuilder) into fd; with `list`,
+// its elements are written in place of the empty list of its member.
+bool StreamJson(int fd, const Json::Value& value, const StreamedList* list) {
+    FileDescriptorBuffer buffer(fd);
+    const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
+    if (list == nullptr || list->size == 0) {
+        std::ostream stream(&buffer);
+        writer->write(value, &stream);
+        stream.flush();
+        return stream.good() && !buffer.Failed();
+    }
+    const std::string line = "\n\t" + Json::valueToQuotedString(list->member.c_str());
+    ListSplicer splicer(buffer, line + " : []", [&](std::streambuf& out) {
+        return out.sputn(line.data(), static_cast<std::streamsize>(line.size())) ==
+                   static_cast<std::streamsize>(line.size()) &&
+               WriteListElements(out, *list);
+    });
+    std::ostream stream(&splicer);
+    writer->write(value, &stream);
+    const bool spliced = stream.good() && splicer.Finish();
+    return spliced && buffer.pubsync() == 0 && !buffer.Failed();
+}
 
-void WriteJsonFile(const std::string& path, const Json::Value& value) {
+void WriteJsonDocument(const std::string& path, const Json::Value& value, const StreamedList* list) {
     const auto start = std::chrono::system_clock::now();
 
     // The document is streamed into a temporary file beside the target, which
@@ -320,7 +434,7 @@ void WriteJsonFile(const std::string& path, const Json::Value& value) {
 
     bool written = false;
     try {
-        written = ::fchmod(fd, NewFileMode()) == 0 && StreamJson(fd, value) && ::fsync(fd) == 0;
+        written = ::fchmod(fd, NewFileMode()) == 0 && StreamJson(fd, value, list) && ::fsync(fd) == 0;
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -332,6 +446,18 @@ void WriteJsonFile(const std::string& path, const Json::Value& value) {
         throw VornError("Failed to write JSON data to file '" + path + "'");
     }
     VLOG_DEBUG("Wrote JSON data to file '" + path + "' in " + GetHiResDiffTimeString(start, 3));
+}
+
+}  // namespace
+
+void WriteJsonFile(const std::string& path, const Json::Value& value) { WriteJsonDocument(path, value, nullptr); }
+
+void WriteJsonFile(const std::string& path, const Json::Value& value, const StreamedList& list) {
+    const Json::Value* member = value.isObject() ? value.find(list.member.data(), list.member.data() + list.member.size()) : nullptr;
+    if (member == nullptr || !member->isArray() || !member->empty()) {
+        throw VornError("Cannot write '" + path + "': the document holds no empty list '" + list.member + "'");
+    }
+    WriteJsonDocument(path, value, &list);
 }
 
 void ReadJsonFile(const std::string& path, Json::Value& value) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -85,6 +86,19 @@ std::string GetSystemDiffTimeString(const std::string& timestamp, int precision,
 // memory) into a temporary file in the same directory, which is renamed over
 // the target. The bytes are those of the default Json::StreamWriterBuilder.
 void WriteJsonFile(const std::string& path, const Json::Value& value);
+
+// A top-level list of a document that is kept outside it, in a form of the
+// caller's, and made element by element only while the document is written:
+// the document holds the member as an empty list. The file's bytes are those
+// of the document with the elements in the list.
+struct StreamedList {
+    std::string member;
+    std::size_t size = 0;
+    std::function<Json::Value(std::size_t index)> element;
+};
+// Throws VornError when value is not an object holding list.member as an
+// empty list (nothing is written then).
+void WriteJsonFile(const std::string& path, const Json::Value& value, const StreamedList& list);
 void ReadJsonFile(const std::string& path, Json::Value& value);
 void ConvertStringToJson(const std::string& text, Json::Value& value);
 // 16 bytes a line, 105 characters each.
