@@ -4,11 +4,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "json_writer.h"
 #include "vorn.h"
 
 using namespace vorn;
@@ -225,6 +227,84 @@ TEST(JsonText, CommentsAndTrailingCommasAreAccepted) {
     ConvertStringToJson("{ // a comment\n \"a\" : [1, 2,], }", v);
     EXPECT_EQ(v["a"].size(), 2u);
     EXPECT_THROW(ConvertStringToJson("{", v), VornError);
+}
+
+namespace {
+
+std::string FastText(const Json::Value& value, JsonWriteResult expected = JsonWriteResult::Written) {
+    std::stringbuf text;
+    EXPECT_EQ(WriteJsonText(text, value), expected);
+    return text.str();
+}
+
+std::string LibraryText(const Json::Value& value) { return Json::writeString(Json::StreamWriterBuilder(), value); }
+
+}  // namespace
+
+// The fast writer against the library's: every kind of value, text with every
+// kind of byte (escapes, UTF-8 of each length, broken and over-long
+// sequences, surrogates), the reals' corner cases and the integers' limits.
+TEST(JsonText, FastWriterGivesTheLibraryWritersBytes) {
+    const std::string texts[] = {
+        "",
+        "plain ASCII / slash",
+        std::string("\0\x01\x1f\x7f \" \\ \b\f\n\r\t", 14),
+        "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",           // 2, 3 and 4 bytes
+        "\xC0\x80 \xE0\x80\x80 \xF0\x80\x80\x80",           // over-long
+        "\xED\xA0\x80 \xF8\x88\x80\x80\x80 \x80 \xBF",     // surrogate, 5 bytes, stray continuations
+        "cut short \xC3", "cut \xE2\x82", "cut \xF0\x9F\x98",
+    };
+    const double reals[] = {0.0, -0.0, 1.0, -3.0, 0.1, 1.5, 1e20, 1e21, 1.7976931348623157e308, 5e-324,
+                            123456789012345678.0, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    Json::Value document(Json::objectValue);
+    for (const std::string& text : texts) {
+        document["texts"].append(text);
+        document["names"][text] = text;
+    }
+    for (const double real : reals) document["reals"].append(real);
+    for (const Json::Value integer : {Json::Value(Json::Value::minLargestInt), Json::Value(Json::Value::maxLargestInt),
+                                      Json::Value(Json::Value::maxLargestUInt), Json::Value(0), Json::Value(-1)}) {
+        document["integers"].append(integer);
+    }
+    document["empties"].append(Json::Value(Json::arrayValue));
+    document["empties"].append(Json::Value(Json::objectValue));
+    document["empties"].append(Json::Value());
+    document["nested"]["list"].append(Json::Value(Json::arrayValue)).append(true);
+    document["nested"]["list"].append(Json::Value(Json::objectValue))["a"]["b"] = false;
+    document["static"] = Json::StaticString("static text");
+
+    for (const Json::Value& value : {document, Json::Value(), Json::Value(7), Json::Value("x"),
+                                     Json::Value(Json::arrayValue), Json::Value(Json::objectValue)}) {
+        EXPECT_EQ(FastText(value), LibraryText(value));
+    }
+}
+
+// Comments are the library writer's alone: the fast writer refuses a
+// document with any, and the file still gets the library's bytes.
+TEST_F(TempDir, DocumentWithCommentsIsWrittenByTheLibraryWriter) {
+    Json::Value settings;
+    ConvertStringToJson("{ \"a\" : 1, // after a\n \"b\" : [ /* before */ 2 ] }", settings);
+    Json::Value document(Json::objectValue);
+    document["_settings"] = settings;
+    document["command times"] = Json::Value(Json::arrayValue);
+    ASSERT_TRUE(HasComments(document));
+    EXPECT_EQ(FastText(document, JsonWriteResult::HasComments), "");
+
+    const std::string path = Path("summary.json");
+    WriteJsonFile(path, document);
+    EXPECT_EQ(Contents(path), LibraryText(document));
+
+    Json::Value whole = document;
+    whole["command times"].append(Json::Value("first"));
+    whole["command times"].append(settings);
+    const std::vector<Json::Value> elements = {Json::Value("first"), settings};
+    WriteJsonFile(path, document, {"command times", 2, [&](std::size_t i) { return elements.at(i); }});
+    EXPECT_EQ(Contents(path), LibraryText(whole));
+    document.removeMember("_settings");  // only an element carries comments now
+    whole.removeMember("_settings");
+    WriteJsonFile(path, document, {"command times", 2, [&](std::size_t i) { return elements.at(i); }});
+    EXPECT_EQ(Contents(path), LibraryText(whole));
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST(HexDump, LineLayout) {

@@ -280,10 +280,39 @@ std::vector<Seed> CommandFileSeeds() {
     };
 }
 
+// The document writer: JSON texts (mode 0) and values built from bytes (mode 1).
+std::vector<Seed> JsonWriterSeeds() {
+    const Json::Value& reading = vorn_fuzz::SampleReading();
+    Json::Value parameters(Json::objectValue);
+    for (const char* name : {"Serial Number (SN)", "Composite Temperature", "Power On Hours", "Percentage Used"}) {
+        parameters[name] = reading["nvme"]["parameters"][name];
+    }
+    const std::string texts[] = {
+        Json::writeString(Json::StreamWriterBuilder(), parameters),
+        "{\"text\": \"\\u00e9 \\ud83d\\ude00 \\u0001 \\\" \\\\\", \"reals\": [0.1, -0.0, 1e300, 5e-324, 3]}",
+        "{\"integers\": [-9223372036854775808, 18446744073709551615, 0], \"empty\": [[], {}, null, true]}",
+        "// a comment\n{\"a\": 1 /* inside */, \"b\": [2]}",
+    };
+    std::vector<Seed> seeds;
+    int n = 0;
+    for (const std::string& text : texts) {
+        seeds.push_back({"json_writer", "text-" + std::to_string(++n), FuzzWriter().U8(0).Bytes(Bytes(text)).Data()});
+    }
+    // An object of a text with bytes beyond ASCII, a real and a list of an integer.
+    seeds.push_back({"json_writer", "built", FuzzWriter()
+                                                 .U8(1)
+                                                 .U8(7).U8(3)
+                                                 .Text("name \xC3\xA9", '\0').U8(0).Text("\xF0\x9F\x98\x80 \xC0\x80 \xED\xA0\x80", '\0')
+                                                 .Text("real", '\0').U8(1).U32(0x9999999A).U32(0x3FB99999)
+                                                 .Text("list", '\0').U8(6).U8(1).U8(2).U32(0xFFFFFFFF).U32(0x7FFFFFFF)
+                                                 .Data()});
+    return seeds;
+}
+
 std::vector<Seed> AllSeeds() {
     std::vector<Seed> seeds;
     for (auto* group : {&IdentifyControllerSeeds, &IdentifyNamespaceSeeds, &LogPageSeeds, &FeatureSeeds, &NumberUnitSeeds, &RuleCheckSeeds,
-                        &RulesFileSeeds, &CompareFileSeeds, &CommandFileSeeds}) {
+                        &RulesFileSeeds, &CompareFileSeeds, &CommandFileSeeds, &JsonWriterSeeds}) {
         for (Seed& seed : group()) seeds.push_back(std::move(seed));
     }
     return seeds;

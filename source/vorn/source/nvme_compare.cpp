@@ -1,6 +1,7 @@
 #include "nvme_compare.h"
 
 #include <chrono>
+#include <string_view>
 
 #include "json_member.h"
 #include "nvme_values.h"
@@ -19,39 +20,42 @@ enum class Counters { Any, Allowed, NotAllowed };
 
 // One rule: it applies when the run compare type, the source, the name and the
 // counters flag all match; nullptr matches any source or name.
+// The texts are views with their lengths known, so that most rules are
+// passed over on a length alone: every parameter of a reading is looked up.
 struct CompareTypeRule {
     RunType runType;
-    const char* source;
-    const char* name;
-    bool namePrefix;  // the name begins with `name` instead of equalling it
+    std::string_view source;  // empty: any source
+    std::string_view name;    // empty: any name
+    bool namePrefix;          // the name begins with `name` instead of equalling it
     Counters counters;
     const std::string& result;
 };
 
-const char* const SMART_LOG = "Log Page 2";
+constexpr std::string_view ANY;
+constexpr std::string_view SMART_LOG = "Log Page 2";
 
 // Tried in order; the first rule that applies gives the compare type. Every
 // rule after the third is reached only when the run compare type is not "all".
 const CompareTypeRule COMPARE_TYPE_RULES[] = {
     // Values that change with every reading, even under "all".
-    {RunType::Any, nullptr, "Host Timestamp", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, nullptr, "Host Timestamp Decoded", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::All, nullptr, nullptr, false, Counters::Any, COMPARE_EXACT},
-    {RunType::Any, nullptr, "Host Memory Descriptor List Address (HMDLAL)", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, nullptr, "Host Memory Descriptor List Address (HMDLAU)", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, nullptr, "Timestamp", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, nullptr, "Timestamp Decoded", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, nullptr, "Namespace 1 Utilization (NUSE)", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, nullptr, "Highest Version Detected", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, ANY, "Host Timestamp", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, ANY, "Host Timestamp Decoded", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::All, ANY, ANY, false, Counters::Any, COMPARE_EXACT},
+    {RunType::Any, ANY, "Host Memory Descriptor List Address (HMDLAL)", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, ANY, "Host Memory Descriptor List Address (HMDLAU)", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, ANY, "Timestamp", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, ANY, "Timestamp Decoded", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, ANY, "Namespace 1 Utilization (NUSE)", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, ANY, "Highest Version Detected", false, Counters::Any, COMPARE_IGNORE},
     // Logs of events and history, and the power state.
-    {RunType::Any, "Log Page 1", nullptr, false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, "Log Page 5", nullptr, false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, "Log Page 6", nullptr, false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, "Log Page D", nullptr, false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, "Get Feature 02h", nullptr, false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, "Log Page 1", ANY, false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, "Log Page 5", ANY, false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, "Log Page 6", ANY, false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, "Log Page D", ANY, false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Any, "Get Feature 02h", ANY, false, Counters::Any, COMPARE_IGNORE},
     // A firmware update is expected.
-    {RunType::Firmware, nullptr, "Firmware Revision (FR)", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Firmware, "Log Page 3", nullptr, false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Firmware, ANY, "Firmware Revision (FR)", false, Counters::Any, COMPARE_IGNORE},
+    {RunType::Firmware, "Log Page 3", ANY, false, Counters::Any, COMPARE_IGNORE},
     // SMART / Health: temperatures vary, critical warnings must not change,
     // everything else is a counter of the same drive.
     {RunType::Any, SMART_LOG, "Composite Temperature", false, Counters::Any, COMPARE_IGNORE},
@@ -66,12 +70,12 @@ const CompareTypeRule COMPARE_TYPE_RULES[] = {
     {RunType::Any, SMART_LOG, "EG Media in Read-only", false, Counters::Any, COMPARE_EXACT},
     {RunType::Any, SMART_LOG, "EG NVM Subsystem Unreliable", false, Counters::Any, COMPARE_EXACT},
     {RunType::Any, SMART_LOG, "Percent Throttled", false, Counters::Any, COMPARE_IGNORE},
-    {RunType::Any, SMART_LOG, nullptr, false, Counters::Allowed, COMPARE_COUNTER},
-    {RunType::Any, SMART_LOG, nullptr, false, Counters::NotAllowed, COMPARE_IGNORE},
-    {RunType::Any, nullptr, nullptr, false, Counters::Any, COMPARE_EXACT},
+    {RunType::Any, SMART_LOG, ANY, false, Counters::Allowed, COMPARE_COUNTER},
+    {RunType::Any, SMART_LOG, ANY, false, Counters::NotAllowed, COMPARE_IGNORE},
+    {RunType::Any, ANY, ANY, false, Counters::Any, COMPARE_EXACT},
 };
 
-bool RunTypeMatches(RunType runType, const std::string& runCompareType) {
+bool RunTypeMatches(RunType runType, std::string_view runCompareType) {
     switch (runType) {
         case RunType::All: return runCompareType == "all";
         case RunType::Firmware: return runCompareType == "firmware";
@@ -79,9 +83,9 @@ bool RunTypeMatches(RunType runType, const std::string& runCompareType) {
     }
 }
 
-bool NameMatches(const CompareTypeRule& rule, const std::string& name) {
-    if (rule.name == nullptr) return true;
-    if (rule.namePrefix) return name.compare(0, std::char_traits<char>::length(rule.name), rule.name) == 0;
+bool NameMatches(const CompareTypeRule& rule, std::string_view name) {
+    if (rule.name.empty()) return true;
+    if (rule.namePrefix) return name.substr(0, rule.name.size()) == rule.name;
     return name == rule.name;
 }
 
@@ -89,20 +93,26 @@ bool CountersMatch(Counters counters, bool countersAllowed) {
     return counters == Counters::Any || countersAllowed == (counters == Counters::Allowed);
 }
 
-bool RuleApplies(const CompareTypeRule& rule, const std::string& runCompareType, const std::string& name,
-                 const std::string& source, bool countersAllowed) {
-    return RunTypeMatches(rule.runType, runCompareType) && (rule.source == nullptr || source == rule.source) &&
+bool RuleApplies(const CompareTypeRule& rule, std::string_view runCompareType, std::string_view name,
+                 std::string_view source, bool countersAllowed) {
+    return RunTypeMatches(rule.runType, runCompareType) && (rule.source.empty() || source == rule.source) &&
            NameMatches(rule, name) && CountersMatch(rule.counters, countersAllowed);
+}
+
+// The compare type, as one of the COMPARE_ texts themselves.
+const std::string& CompareTypeOf(std::string_view runCompareType, std::string_view name, std::string_view source,
+                                 bool countersAllowed) {
+    for (const CompareTypeRule& rule : COMPARE_TYPE_RULES) {
+        if (RuleApplies(rule, runCompareType, name, source, countersAllowed)) return rule.result;
+    }
+    return COMPARE_EXACT;  // not reached: the last rule applies to everything
 }
 
 }  // namespace
 
 std::string GetCompareType(const std::string& runCompareType, const std::string& name, const std::string& source,
                            bool countersAllowed) {
-    for (const CompareTypeRule& rule : COMPARE_TYPE_RULES) {
-        if (RuleApplies(rule, runCompareType, name, source, countersAllowed)) return rule.result;
-    }
-    return COMPARE_EXACT;  // not reached: the last rule applies to everything
+    return CompareTypeOf(runCompareType, name, source, countersAllowed);
 }
 
 // ---------------------------------------------------------------------------
@@ -174,35 +184,74 @@ private:
     unsigned int failures_ = 0;
 };
 
+// A text member as a view: empty when absent or not text.
+std::string_view TextView(const Json::Value* member) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (member == nullptr || !member->isString() || !member->getString(&begin, &end)) return {};
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// The compare type of an entry: its name and source as the document holds
+// them (absent, null or another type reads as its text, as MemberText does).
+const std::string& EntryCompareType(const std::string& runCompareType, const Json::Value& entry, bool sameDrive) {
+    const Json::Value* name = FindMember(entry, "name");
+    const Json::Value* source = FindMember(entry, "source");
+    if ((name == nullptr || name->isString()) && (source == nullptr || source->isString())) {
+        return CompareTypeOf(runCompareType, TextView(name), TextView(source), sameDrive);
+    }
+    return CompareTypeOf(runCompareType, MemberText(entry, "name"), MemberText(entry, "source"), sameDrive);
+}
+
+// Raises, for a list or an object, the error that reading it as text raises;
+// a value that has a text is read as text only where a record needs it.
+void RequireText(const Json::Value& value) {
+    if (value.isArray() || value.isObject()) (void)value.asString();
+}
+
+// The compare type is one of the COMPARE_ texts, which live as long as the
+// program: the entry refers to it instead of holding a copy.
+void SetCompareType(Json::Value& entry, const std::string& compareType) {
+    static const Json::StaticString COMPARE_TYPE("compare type");
+    entry[COMPARE_TYPE] = Json::StaticString(compareType.c_str());
+}
+
 void CompareParameter(Json::Value& entry, const Json::Value* compareEntry, const std::string& compareType,
                       MismatchLists& lists) {
-    const std::string name = MemberText(entry, "name");
+    // The name was read for the compare type already: reading it cannot fail.
     const Json::Value* valueMember = FindMember(entry, "value");
-    const Json::Value value = valueMember == nullptr ? Json::Value() : *valueMember;
-    const std::string valueText = value.asString();
+    const Json::Value& value = valueMember == nullptr ? Json::Value::nullSingleton() : *valueMember;
+    RequireText(value);
 
     if (compareEntry == nullptr) {
-        entry["compare type"] = COMPARE_MISSING;
-        const Json::Value record = MismatchRecord(name, valueText, "", compareType, "Compare value missing",
-                                                  "'" + name + "' parameter missing in compare file");
+        const std::string nameText = MemberText(entry, "name");
+        const std::string valueText = value.asString();
+        SetCompareType(entry, COMPARE_MISSING);
+        const Json::Value record = MismatchRecord(nameText, valueText, "", compareType, "Compare value missing",
+                                                  "'" + nameText + "' parameter missing in compare file");
         lists.Listed(record);
         if (compareType != COMPARE_IGNORE) lists.Failed(record, nullptr);
         return;
     }
 
-    entry["compare type"] = compareType;
+    SetCompareType(entry, compareType);
     const Json::Value* compareMember = FindMember(*compareEntry, "value");
-    const Json::Value compareValue = compareMember == nullptr ? Json::Value() : *compareMember;
+    const Json::Value& compareValue = compareMember == nullptr ? Json::Value::nullSingleton() : *compareMember;
+    RequireText(compareValue);
+    // Equal values: no record, and a counter that stayed is no failure. The
+    // texts are made only for values that differ.
+    if (value == compareValue) return;
+    const std::string nameText = MemberText(entry, "name");
+    const std::string valueText = value.asString();
     const std::string compareText = compareValue.asString();
-    const bool differs = value != compareValue;
 
     const auto record = [&](const std::string& relation) {
-        return MismatchRecord(name, valueText, compareText, compareType, GetDelta(valueText, compareText),
-                              "'" + name + "' value '" + valueText + "' " + relation + " compare value '" +
+        return MismatchRecord(nameText, valueText, compareText, compareType, GetDelta(valueText, compareText),
+                              "'" + nameText + "' value '" + valueText + "' " + relation + " compare value '" +
                                   compareText + "'");
     };
-    if (differs) lists.Listed(record("does not match"));
-    if (compareType == COMPARE_EXACT && differs) {
+    lists.Listed(record("does not match"));
+    if (compareType == COMPARE_EXACT) {
         lists.Failed(record("does not match"), "static mismatches");
     } else if (compareType == COMPARE_COUNTER && !GreaterEqual(valueText, compareText)) {
         lists.Failed(record("is less than"), "counter mismatches");
@@ -225,10 +274,11 @@ bool CompareNvmeInfo(const Json::Value& compareInfo, Json::Value& info, std::str
         if (parameters != nullptr) {
             for (auto it = parameters->begin(); it != parameters->end(); ++it) {
                 Json::Value& entry = *it;
-                const std::string compareType =
-                    GetCompareType(runCompareType, MemberText(entry, "name"), MemberText(entry, "source"), sameDrive);
+                const std::string& compareType = EntryCompareType(runCompareType, entry, sameDrive);
+                char const* nameEnd = nullptr;
+                const char* name = it.memberName(&nameEnd);
                 const Json::Value* compareEntry =
-                    compareParameters == nullptr ? nullptr : FindMember(*compareParameters, it.name());
+                    compareParameters == nullptr ? nullptr : compareParameters->find(name, nameEnd);
                 CompareParameter(entry, compareEntry, compareType, lists);
             }
         }

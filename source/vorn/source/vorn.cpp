@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "json_writer.h"
 #include "vorn_log.h"
 
 namespace vorn {
@@ -395,10 +396,9 @@ bool WriteListElements(std::streambuf& out, const StreamedList& list) {
     return out.sputn(text.data(), static_cast<std::streamsize>(text.size())) == static_cast<std::streamsize>(text.size());
 }
 
-// Streams `value` with the default writer settings (the bytes of
-// Json::writeString with a default StreamWriterBuilder) into fd; with `list`,
+// Streams `value` with the library's default writer into fd; with `list`,
 // its elements are written in place of the empty list of its member.
-bool StreamJson(int fd, const Json::Value& value, const StreamedList* list) {
+bool StreamWithLibraryWriter(int fd, const Json::Value& value, const StreamedList* list) {
     FileDescriptorBuffer buffer(fd);
     const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
     if (list == nullptr || list->size == 0) {
@@ -417,6 +417,24 @@ bool StreamJson(int fd, const Json::Value& value, const StreamedList* list) {
     writer->write(value, &stream);
     const bool spliced = stream.good() && splicer.Finish();
     return spliced && buffer.pubsync() == 0 && !buffer.Failed();
+}
+
+// Streams the default writer's bytes of `value` (and `list`) into fd, the
+// empty file it was given: through the fast writer, or, for a document with
+// comments, through the library's writer from the start again.
+bool StreamJson(int fd, const Json::Value& value, const StreamedList* list) {
+    {
+        FileDescriptorBuffer buffer(fd);
+        const JsonListSource source{list ? &list->member : nullptr, list ? list->size : 0,
+                                    list ? &list->element : nullptr};
+        switch (WriteJsonText(buffer, value, list ? &source : nullptr)) {
+            case JsonWriteResult::Written: return buffer.pubsync() == 0 && !buffer.Failed();
+            case JsonWriteResult::Failed: return false;
+            case JsonWriteResult::HasComments: break;
+        }
+    }
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return false;
+    return StreamWithLibraryWriter(fd, value, list);
 }
 
 void WriteJsonDocument(const std::string& path, const Json::Value& value, const StreamedList* list) {

@@ -8,15 +8,21 @@ namespace vorn {
 // Parameter entries
 // ---------------------------------------------------------------------------
 void AddParameter(Json::Value& parameters, const std::string& name, const std::string& value) {
+    // The entry's keys are static strings, which the document neither copies
+    // nor frees: a reading adds hundreds of entries.
+    static const Json::StaticString NAME("name");
+    static const Json::StaticString VALUE("value");
+    static const Json::StaticString DESCRIPTION("description");
+    static const Json::StaticString SOURCE("source");
     const auto found = PARAMETER_INFO.find(name);
     if (found == PARAMETER_INFO.end()) {
         throw VornError("Parameter '" + name + "' not in parameter descriptions");
     }
     Json::Value& entry = parameters[name];
-    entry["name"] = name;
-    entry["value"] = value;
-    entry["description"] = found->second.description;
-    entry["source"] = found->second.source;
+    entry[NAME] = name;
+    entry[VALUE] = value;
+    entry[DESCRIPTION] = found->second.description;
+    entry[SOURCE] = found->second.source;
     VLOG_VERBOSE("Adding parameter '" + name + "' = " + value);
 }
 

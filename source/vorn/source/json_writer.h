@@ -1,0 +1,39 @@
+// The text of a JSON document exactly as the default Json::StreamWriterBuilder
+// writes it (a tab per level, " : " after a member's name, every non-empty
+// list and object over lines of their own, reals with 17 significant digits,
+// text beyond ASCII as \u escapes), several times faster: a run writes its
+// documents at every sample. Comments are the one thing it does not write.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <streambuf>
+
+#include <json/json.h>
+
+namespace vorn {
+
+// True when some value of the document carries a comment.
+bool HasComments(const Json::Value& value);
+
+// A top-level list written from outside the document (see StreamedList in
+// vorn.h): in place of member `member`, `size` elements made by `element`.
+struct JsonListSource {
+    const std::string* member = nullptr;
+    std::size_t size = 0;
+    const std::function<Json::Value(std::size_t)>* element = nullptr;
+};
+
+enum class JsonWriteResult {
+    Written,
+    Failed,       // the stream took fewer bytes than it was given
+    HasComments,  // a value carries a comment: nothing is complete, write it otherwise
+};
+
+// Writes the text of value into out; with list, its elements go in place of
+// the list member of value (an object). A document with comments gives
+// HasComments before anything is written; an element of list with comments
+// gives it after part of the text is written.
+JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const JsonListSource* list = nullptr);
+
+}  // namespace vorn
