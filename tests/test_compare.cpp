@@ -225,6 +225,33 @@ TEST_F(CompareNvmeInfo, MissingExactParameterFailsWithoutCounting) {
     EXPECT_EQ(info_["static mismatches"], 0);
 }
 
+// Entries are matched by name whatever the compare document holds around
+// them: names before, between and after the reading's, names that begin
+// with another name, and bytes beyond ASCII (which sort after every letter).
+TEST_F(CompareNvmeInfo, EveryEntryFindsItsCompareEntryByName) {
+    Json::Value& reading = info_["nvme"]["parameters"];
+    Json::Value& earlier = compare_["nvme"]["parameters"];
+    for (const char* name : {"A", "Power", "Power Cycles Extra", "Power On", "Zz", "\xC3\xA9"}) {
+        earlier[name]["name"] = name;
+        earlier[name]["value"] = "1";
+    }
+    reading["\xC3\xA9t\xC3\xA9"]["name"] = "\xC3\xA9t\xC3\xA9";
+    reading["\xC3\xA9t\xC3\xA9"]["value"] = "2";
+    reading["\xC3\xA9"] = earlier["\xC3\xA9"];
+    reading["Power On"] = earlier["Power On"];
+    reading["Power On"]["value"] = "2";
+    vorn::CompareNvmeInfo(compare_, info_, "all");
+    std::vector<std::string> missing;
+    for (const std::string& name : reading.getMemberNames()) {
+        if (TypeOf(name) == "missing") missing.push_back(name);
+    }
+    EXPECT_EQ(missing, (std::vector<std::string>{"Total Errors", "\xC3\xA9t\xC3\xA9"}));
+    EXPECT_EQ(Names(info_["all mismatches"]),
+              (std::vector<std::string>{"Composite Temperature", "Firmware Revision (FR)", "Firmware Slot 1 Revision",
+                                        "Host Timestamp", "Power Cycles", "Power On", "Power On Hours",
+                                        "Total Errors", "\xC3\xA9t\xC3\xA9"}));
+}
+
 TEST_F(CompareNvmeInfo, EditedNumberValueDiffersAsJson) {
     compare_["nvme"]["parameters"]["Media in Read-only"]["value"] = 5;
     compare_["nvme"]["parameters"]["Power Cycles"]["value"] = 11;

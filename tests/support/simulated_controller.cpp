@@ -156,7 +156,8 @@ std::vector<ReceivedCommand> SimulatedNvmeController::CommandsWithOpcode(uint8_t
     return found;
 }
 
-Answer SimulatedNvmeController::NextAnswer(const ReceivedCommand& command, bool& isLog) {
+const Answer& SimulatedNvmeController::NextAnswer(const ReceivedCommand& command, bool& isLog) {
+    static const Answer SUCCESS = Answer::Success();
     // The rule registered last wins.
     for (auto rule = rules_.rbegin(); rule != rules_.rend(); ++rule) {
         if (!rule->matcher(command)) continue;
@@ -167,7 +168,7 @@ Answer SimulatedNvmeController::NextAnswer(const ReceivedCommand& command, bool&
     }
     isLog = false;
     // Device self-test and sanitize succeed unless a rule says otherwise.
-    if (command.opcode == OPCODE_DEVICE_SELF_TEST || command.opcode == OPCODE_SANITIZE) return Answer::Success();
+    if (command.opcode == OPCODE_DEVICE_SELF_TEST || command.opcode == OPCODE_SANITIZE) return SUCCESS;
     return defaultAnswer_;
 }
 
@@ -187,7 +188,7 @@ int SimulatedNvmeController::Ioctl(int fd, unsigned long request, void* argument
     if (endRunAt_ != 0 && commands_.size() == endRunAt_) throw RunEnded(endRunAt_);
 
     bool isLog = false;
-    const Answer answer = NextAnswer(command, isLog);
+    const Answer& answer = NextAnswer(command, isLog);  // no copy of a log's bytes per command
     if (answer.error != 0) {
         errno = answer.error;
         return -1;

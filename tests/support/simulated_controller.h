@@ -171,7 +171,7 @@ private:
         bool isLog = false;  // data is a whole log, sliced by offset and NUMD
     };
     void AddRule(Matcher matcher, std::vector<Answer> answers, bool isLog = false);
-    Answer NextAnswer(const ReceivedCommand& command, bool& isLog);
+    const Answer& NextAnswer(const ReceivedCommand& command, bool& isLog);
 
     std::vector<Rule> rules_;
     std::vector<ReceivedCommand> commands_;

@@ -145,12 +145,17 @@ void PutInteger(TextOut& out, Integer value) {
     out.Put(text, static_cast<std::size_t>(result.ptr - text));
 }
 
+bool HasOwnComment(const Json::Value& value) {
+    return value.hasComment(Json::commentBefore) || value.hasComment(Json::commentAfterOnSameLine) ||
+           value.hasComment(Json::commentAfter);
+}
+
 class Writer {
 public:
     Writer(std::streambuf& out, const JsonListSource* list) : out_(out), list_(list) {}
 
+    // Stops at the first value with a comment, with part of the text written.
     JsonWriteResult Write(const Json::Value& value) {
-        if (HasComments(value)) return JsonWriteResult::HasComments;
         if (!WriteValue(value, 0, true, true)) return JsonWriteResult::HasComments;
         return out_.Flush() ? JsonWriteResult::Written : JsonWriteResult::Failed;
     }
@@ -158,9 +163,9 @@ public:
 private:
     // Writes value at `depth`; `onNewLine`: the writer has just started a
     // line for it (the root and list elements), so a non-empty list or
-    // object needs none of its own. False only for an element of the
-    // streamed list that carries a comment.
+    // object needs none of its own. False when a value carries a comment.
     bool WriteValue(const Json::Value& value, unsigned int depth, bool onNewLine, bool root = false) {
+        if (HasOwnComment(value)) return false;
         switch (value.type()) {
             case Json::nullValue: out_.Put("null", 4); return true;
             case Json::intValue: PutInteger(out_, value.asLargestInt()); return true;
@@ -188,7 +193,7 @@ private:
         bool first = true;
         for (const Json::Value& element : value) {
             NextLine(first, depth + 1);
-            WriteValue(element, depth + 1, true);
+            if (!WriteValue(element, depth + 1, true)) return false;
         }
         CloseBlock(']', depth);
         return true;
@@ -207,11 +212,9 @@ private:
             const char* name = member.memberName(&nameEnd);
             PutQuoted(out_, name, nameEnd);
             out_.Put(" : ", 3);
-            if (root && IsStreamedList(name, nameEnd, *member)) {
-                if (!WriteStreamedList(depth + 1)) return false;
-            } else {
-                WriteValue(*member, depth + 1, false);
-            }
+            const bool written = root && IsStreamedList(name, nameEnd, *member) ? WriteStreamedList(depth + 1)
+                                                                                 : WriteValue(*member, depth + 1, false);
+            if (!written) return false;
         }
         CloseBlock('}', depth);
         return true;
@@ -227,9 +230,8 @@ private:
         bool first = true;
         for (std::size_t index = 0; index < list_->size; ++index) {
             const Json::Value element = (*list_->element)(index);
-            if (HasComments(element)) return false;
             NextLine(first, depth + 1);
-            WriteValue(element, depth + 1, true);
+            if (!WriteValue(element, depth + 1, true)) return false;
         }
         CloseBlock(']', depth);
         return true;
@@ -256,10 +258,7 @@ private:
 }  // namespace
 
 bool HasComments(const Json::Value& value) {
-    if (value.hasComment(Json::commentBefore) || value.hasComment(Json::commentAfterOnSameLine) ||
-        value.hasComment(Json::commentAfter)) {
-        return true;
-    }
+    if (HasOwnComment(value)) return true;
     if (!value.isArray() && !value.isObject()) return false;
     for (const Json::Value& child : value) {
         if (HasComments(child)) return true;

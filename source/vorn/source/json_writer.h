@@ -31,9 +31,8 @@ enum class JsonWriteResult {
 };
 
 // Writes the text of value into out; with list, its elements go in place of
-// the list member of value (an object). A document with comments gives
-// HasComments before anything is written; an element of list with comments
-// gives it after part of the text is written.
+// the list member of value (an object). A document with comments (in list's
+// elements too) gives HasComments, with part of the text possibly written.
 JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const JsonListSource* list = nullptr);
 
 }  // namespace vorn

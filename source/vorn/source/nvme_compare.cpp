@@ -258,6 +258,40 @@ void CompareParameter(Json::Value& entry, const Json::Value* compareEntry, const
     }
 }
 
+// Finds the compare document's entries for the reading's names, asked for in
+// the reading's member order: both objects keep their members in the same
+// (byte-wise) order, so one pass over the compare entries finds them all.
+// Parameters that are no object are looked up one by one, as before.
+class CompareEntries {
+public:
+    explicit CompareEntries(const Json::Value* parameters)
+        : parameters_(parameters), inStep_(parameters != nullptr && parameters->isObject()) {
+        if (inStep_) {
+            next_ = parameters->begin();
+            end_ = parameters->end();
+        }
+    }
+
+    const Json::Value* Find(const char* name, const char* nameEnd) {
+        if (!inStep_) return parameters_ == nullptr ? nullptr : parameters_->find(name, nameEnd);
+        const std::string_view wanted(name, static_cast<std::size_t>(nameEnd - name));
+        for (; next_ != end_; ++next_) {
+            char const* keyEnd = nullptr;
+            const char* key = next_.memberName(&keyEnd);
+            const int order = std::string_view(key, static_cast<std::size_t>(keyEnd - key)).compare(wanted);
+            if (order == 0) return &*next_;
+            if (order > 0) return nullptr;
+        }
+        return nullptr;
+    }
+
+private:
+    const Json::Value* parameters_;
+    bool inStep_;
+    Json::Value::const_iterator next_;
+    Json::Value::const_iterator end_;
+};
+
 }  // namespace
 
 bool CompareNvmeInfo(const Json::Value& compareInfo, Json::Value& info, std::string runCompareType) {
@@ -272,14 +306,13 @@ bool CompareNvmeInfo(const Json::Value& compareInfo, Json::Value& info, std::str
         VLOG_DEBUG(sameDrive ? " Comparing against the same drive" : " Comparing against different drives");
 
         if (parameters != nullptr) {
+            CompareEntries compareEntries(compareParameters);
             for (auto it = parameters->begin(); it != parameters->end(); ++it) {
                 Json::Value& entry = *it;
                 const std::string& compareType = EntryCompareType(runCompareType, entry, sameDrive);
                 char const* nameEnd = nullptr;
                 const char* name = it.memberName(&nameEnd);
-                const Json::Value* compareEntry =
-                    compareParameters == nullptr ? nullptr : compareParameters->find(name, nameEnd);
-                CompareParameter(entry, compareEntry, compareType, lists);
+                CompareParameter(entry, compareEntries.Find(name, nameEnd), compareType, lists);
             }
         }
         failures = lists.Failures();
