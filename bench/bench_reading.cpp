@@ -147,6 +147,23 @@ void FullReading(benchmark::State& state) {
 }
 BENCHMARK(FullReading)->Args({1, 0})->Args({1, 1})->Args({32, 0})->Unit(benchmark::kMicrosecond);
 
+// A reading as the read command takes most samples of a long run: read,
+// verify, compare, and no document written (it writes the first, the last,
+// the failed and every "log sample rate"-th sample's).
+void ReadingWithoutDocument(benchmark::State& state) {
+    Reading reading(static_cast<uint32_t>(state.range(0)), false);
+    CpuCounters cpu(state);
+    for (auto _ : state) {
+        reading.Drive().ClearCommands();
+        Json::Value info;
+        reading.Read(info);
+        reading.Verify(info);
+        reading.Compare(info);
+    }
+    state.SetLabel("NN " + std::to_string(state.range(0)));
+}
+BENCHMARK(ReadingWithoutDocument)->Arg(1)->Arg(32)->Unit(benchmark::kMicrosecond);
+
 // GetNvmeInfo alone.
 void GetNvmeInfoOnly(benchmark::State& state) {
     Reading reading(static_cast<uint32_t>(state.range(0)), false);

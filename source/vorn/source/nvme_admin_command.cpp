@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "vorn.h"
 #include "vorn_log.h"
@@ -214,10 +215,11 @@ int LINUX_ADMIN_COMMAND(NVME_ID fd, std::string name, int opcode, int nsid, int 
             }
         }
 
-        const Json::Value record =
+        Json::Value record =
             MakeRecord(vorn::GetTimestamp(false), name, returnCode, static_cast<double>(elapsed), allowed);
-        if (!log1.isNull()) log1.append(record);
-        if (!log2.isNull()) log2.append(record);
+        // The last list takes the record itself, the first a copy.
+        if (!log1.isNull()) log1.append(log2.isNull() ? std::move(record) : Json::Value(record));
+        if (!log2.isNull()) log2.append(std::move(record));
     } catch (const std::exception&) {
         vorn::RethrowAtBoundary("LINUX_ADMIN_COMMAND", ADMIN_COMMAND_PATH, ADMIN_COMMAND_STD_LINE);
     } catch (...) {
