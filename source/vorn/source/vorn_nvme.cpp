@@ -19,6 +19,14 @@ void AddParameter(Json::Value& parameters, const std::string& name, const std::s
         throw VornError("Parameter '" + name + "' not in parameter descriptions");
     }
     Json::Value& entry = parameters[name];
+    // A new entry starts as a copy of one with the four members: copying the
+    // small tree costs less than four insertions.
+    static const Json::Value NEW_ENTRY = [] {
+        Json::Value members(Json::objectValue);
+        for (const Json::StaticString& key : {NAME, VALUE, DESCRIPTION, SOURCE}) members[key] = Json::Value();
+        return members;
+    }();
+    if (entry.isNull()) entry = NEW_ENTRY;
     entry[NAME] = name;
     entry[VALUE] = value;
     entry[DESCRIPTION] = found->second.description;
