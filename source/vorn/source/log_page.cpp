@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "decode_table.h"
@@ -148,19 +149,23 @@ int GetLogPage(unsigned int logId, unsigned int size, NVME_ID fd, Json::Value& i
     if (RunGuarded(failure, [&]() { wanted = settings[ReadSetting(logId)].asBool(); return 0; }) != 0) return 1;
     if (!wanted) return 0;
 
-    // Zero-filled, and never smaller than the decoder's structure. A buffer
-    // that cannot be allocated is not caught here: it ends the reading.
+    // Never smaller than the decoder's structure, and all zero before the
+    // drive writes to it: ReadLogPage zero-fills the bytes it reads into (a
+    // buffer of megabytes is not zeroed twice), the rest is zeroed here. A
+    // buffer that cannot be allocated is not caught here: it ends the reading.
     const PageDecoder* decoder = FindDecoder(logId);
-    std::vector<unsigned char> page(std::max<std::size_t>(size, decoder ? decoder->structureSize : 0));
+    const std::size_t length = std::max<std::size_t>(size, decoder ? decoder->structureSize : 0);
+    const std::unique_ptr<unsigned char[]> page(new unsigned char[length]);
+    std::memset(page.get() + size, 0, length - size);
     std::vector<unsigned char> context(logId == PERSISTENT_EVENT_LOG ? CONTEXT_LENGTH : 0);
 
     return RunGuarded(failure, [&]() {
         Json::Value& commands = MetadataCommands(info);
-        if (ReadPage(logId, size, fd, page.data(), context.data(), commands, commandTimes) != 0) return 1;
+        if (ReadPage(logId, size, fd, page.get(), context.data(), commands, commandTimes) != 0) return 1;
         // A decoder that refuses its page has logged why: no dump.
-        if (decoder != nullptr && decoder->decode(info, page.data(), idctrl, size) != 0) return 1;
+        if (decoder != nullptr && decoder->decode(info, page.get(), idctrl, size) != 0) return 1;
         if (settings["log hex data"].asBool()) {
-            FormatHexData(page.data(), LogPageDumpLength(logId, info, page.data(), size),
+            FormatHexData(page.get(), LogPageDumpLength(logId, info, page.get(), size),
                           info["raw hex data"]["log page " + PageName(logId)]);
         }
         return 0;
