@@ -262,7 +262,7 @@ TEST(JsonText, FastWriterGivesTheLibraryWritersBytes) {
         document["names"][text] = text;
     }
     for (const double real : reals) document["reals"].append(real);
-    for (const Json::Value integer : {Json::Value(Json::Value::minLargestInt), Json::Value(Json::Value::maxLargestInt),
+    for (const Json::Value& integer : {Json::Value(Json::Value::minLargestInt), Json::Value(Json::Value::maxLargestInt),
                                       Json::Value(Json::Value::maxLargestUInt), Json::Value(0), Json::Value(-1)}) {
         document["integers"].append(integer);
     }

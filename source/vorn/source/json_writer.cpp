@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "vorn.h"
+
 namespace vorn {
 
 namespace {
@@ -152,7 +154,7 @@ bool HasOwnComment(const Json::Value& value) {
 
 class Writer {
 public:
-    Writer(std::streambuf& out, const JsonListSource* list) : out_(out), list_(list) {}
+    Writer(std::streambuf& out, const StreamedList* list) : out_(out), list_(list) {}
 
     // Stops at the first value with a comment, with part of the text written.
     JsonWriteResult Write(const Json::Value& value) {
@@ -222,14 +224,14 @@ private:
 
     bool IsStreamedList(const char* name, const char* nameEnd, const Json::Value& member) const {
         return list_ != nullptr && list_->size > 0 && member.isArray() && member.empty() &&
-               list_->member->compare(0, std::string::npos, name, static_cast<std::size_t>(nameEnd - name)) == 0;
+               list_->member.compare(0, std::string::npos, name, static_cast<std::size_t>(nameEnd - name)) == 0;
     }
 
     bool WriteStreamedList(unsigned int depth) {
         OpenBlock('[', depth, false);
         bool first = true;
         for (std::size_t index = 0; index < list_->size; ++index) {
-            const Json::Value element = (*list_->element)(index);
+            const Json::Value element = list_->element(index);
             NextLine(first, depth + 1);
             if (!WriteValue(element, depth + 1, true)) return false;
         }
@@ -252,7 +254,7 @@ private:
     }
 
     TextOut out_;
-    const JsonListSource* list_;
+    const StreamedList* list_;
 };
 
 }  // namespace
@@ -266,7 +268,7 @@ bool HasComments(const Json::Value& value) {
     return false;
 }
 
-JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const JsonListSource* list) {
+JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const StreamedList* list) {
     return Writer(out, list).Write(value);
 }
 

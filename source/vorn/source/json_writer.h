@@ -5,8 +5,6 @@
 // documents at every sample. Comments are the one thing it does not write.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <streambuf>
 
 #include <json/json.h>
@@ -16,13 +14,8 @@ namespace vorn {
 // True when some value of the document carries a comment.
 bool HasComments(const Json::Value& value);
 
-// A top-level list written from outside the document (see StreamedList in
-// vorn.h): in place of member `member`, `size` elements made by `element`.
-struct JsonListSource {
-    const std::string* member = nullptr;
-    std::size_t size = 0;
-    const std::function<Json::Value(std::size_t)>* element = nullptr;
-};
+// A top-level list written from outside the document (vorn.h).
+struct StreamedList;
 
 enum class JsonWriteResult {
     Written,
@@ -33,6 +26,6 @@ enum class JsonWriteResult {
 // Writes the text of value into out; with list, its elements go in place of
 // the list member of value (an object). A document with comments (in list's
 // elements too) gives HasComments, with part of the text possibly written.
-JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const JsonListSource* list = nullptr);
+JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const StreamedList* list = nullptr);
 
 }  // namespace vorn

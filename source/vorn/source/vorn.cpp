@@ -425,9 +425,7 @@ bool StreamWithLibraryWriter(int fd, const Json::Value& value, const StreamedLis
 bool StreamJson(int fd, const Json::Value& value, const StreamedList* list) {
     {
         FileDescriptorBuffer buffer(fd);
-        const JsonListSource source{list ? &list->member : nullptr, list ? list->size : 0,
-                                    list ? &list->element : nullptr};
-        switch (WriteJsonText(buffer, value, list ? &source : nullptr)) {
+        switch (WriteJsonText(buffer, value, list)) {
             case JsonWriteResult::Written: return buffer.pubsync() == 0 && !buffer.Failed();
             case JsonWriteResult::Failed: return false;
             case JsonWriteResult::HasComments: break;
