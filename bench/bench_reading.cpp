@@ -222,9 +222,9 @@ BENCHMARK(SimulatedCommandsOnly)->Unit(benchmark::kMicrosecond);
 // Memory a long run keeps in the read command's summary: one admin command
 // record per command of every sample in its command record log (as the read
 // command keeps "command times"), one sample record per sample in "sample".
-// Heap bytes held after 10,000 readings with NN 1, per sample and projected
-// to 24 hours at 1 Hz; range(0) 0 counts both, 1 the command times alone, 2
-// the sample records alone.
+// Heap bytes held after 10,000 readings, per sample and projected to 24 hours
+// at 1 Hz; range(0) 0 counts both, 1 the command times alone, 2 the sample
+// records alone; range(1) is NN.
 // Heap bytes in use: the arena's and those of blocks mapped on their own
 // (large blocks, such as a long vector's, are mapped).
 std::size_t HeapInUse() {
@@ -236,7 +236,7 @@ void SummaryPerSample(benchmark::State& state) {
     constexpr int SAMPLES = 10000;
     const bool commandTimes = state.range(0) != 2;
     const bool samples = state.range(0) != 1;
-    Reading reading(1, false);
+    Reading reading(static_cast<uint32_t>(state.range(1)), false);
     for (auto _ : state) {
         Json::Value summary;
         vorn::CommandRecordLog times;
@@ -257,8 +257,11 @@ void SummaryPerSample(benchmark::State& state) {
         state.counters["MB per 24 h at 1 Hz"] = perSample * 86400 / 1e6;
     }
     const char* const labels[] = {"command times and sample records", "command times", "sample records"};
-    state.SetLabel(labels[state.range(0)]);
+    state.SetLabel(std::string(labels[state.range(0)]) + ", NN " + std::to_string(state.range(1)));
 }
-BENCHMARK(SummaryPerSample)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SummaryPerSample)
+    ->ArgsProduct({{0, 1, 2}, {1, 256}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Controllers for whole-program runs of the read command: a drive that
 // answers Identify Controller and the SMART / Health log (composite
 // temperature 37 C), with and without Ctrl-C during the first wait, and one
-// whose SMART / Health log always fails.
+// whose SMART / Health log always fails; a drive in use with 256 namespaces.
 #include <csignal>
 
 #include "byte_builder.h"
 #include "identify_image.h"
 #include "program_fixtures.h"
+#include "sample_drive.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ const vorn_test::RegisterProgramFixture CTRL_C_IN_FIRST_WAIT("read-ctrl-c-in-fir
 const vorn_test::RegisterProgramFixture SMART_FAILS("read-smart-fails", [](vorn_test::ProgramSeams& seams) {
     ServeIdentifyController(seams);
     seams.controller.SetLogPage(0x02, vorn_test::Answer::Status(0x4002));
+});
+
+// A drive in use with 256 namespaces, answering every command of a reading
+// with every setting on: the memory and time of long runs are measured on it.
+const vorn_test::RegisterProgramFixture SAMPLE_DRIVE_256("read-sample-drive-256", [](vorn_test::ProgramSeams& seams) {
+    vorn_test::ServeSampleDrive(seams.controller, 256);
 });
 
 }  // namespace
