@@ -19,6 +19,7 @@
 #include <string>
 
 #include "getinfo.h"
+#include "log_result.h"
 #include "nvme_admin_command.h"
 #include "nvme_compare.h"
 #include "nvme_info.h"
@@ -219,9 +220,10 @@ void SimulatedCommandsOnly(benchmark::State& state) {
 }
 BENCHMARK(SimulatedCommandsOnly)->Unit(benchmark::kMicrosecond);
 
-// Memory a long run keeps in the read command's summary: one admin command
-// record per command of every sample in its command record log (as the read
-// command keeps "command times"), one sample record per sample in "sample".
+// Memory a long run keeps for the read command's summary: one admin command
+// record per command of every sample for "command times", one sample record
+// per sample for "read details"/"sample", both kept in the summary's spool
+// files in a temporary directory as the read command keeps them.
 // Heap bytes held after 10,000 readings, per sample and projected to 24 hours
 // at 1 Hz; range(0) 0 counts both, 1 the command times alone, 2 the sample
 // records alone; range(1) is NN.
@@ -237,20 +239,18 @@ void SummaryPerSample(benchmark::State& state) {
     const bool commandTimes = state.range(0) != 2;
     const bool samples = state.range(0) != 1;
     Reading reading(static_cast<uint32_t>(state.range(1)), false);
+    const std::filesystem::path directory = std::filesystem::temp_directory_path();
     for (auto _ : state) {
-        Json::Value summary;
-        vorn::CommandRecordLog times;
-        Json::Value& records = summary["read details"]["sample"];
+        SummaryRecords records(directory.string());
         const std::size_t before = HeapInUse();
         for (int sample = 0; sample < SAMPLES; ++sample) {
             const auto start = std::chrono::system_clock::now();
             reading.Drive().ClearCommands();
             Json::Value info;
             reading.Read(info);
-            if (commandTimes) {
-                times.Take(reading.CommandTimes());
-            }
-            if (samples) records.append(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
+            if (commandTimes) records.TakeCommandTimes(reading.CommandTimes());
+            if (samples) records.AppendSample(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
+            if (!records.Written()) state.SkipWithError("the summary records could not be written");
         }
         const double perSample = static_cast<double>(HeapInUse() - before) / SAMPLES;
         state.counters["bytes per sample"] = perSample;

@@ -18,7 +18,10 @@ void ServeIdentifyController(vorn_test::ProgramSeams& seams) {
                                                .Bytes());
 }
 
+// The whole program's runs keep no record of the commands: a long run's
+// memory is then the program's own.
 void ServeHealthyDrive(vorn_test::ProgramSeams& seams) {
+    seams.controller.KeepCommands(false);
     ServeIdentifyController(seams);
     seams.controller.SetLogPage(0x02, vorn_test::ByteBuilder(512).Le16(1, 310).Bytes());
 }
@@ -40,6 +43,7 @@ const vorn_test::RegisterProgramFixture SMART_FAILS("read-smart-fails", [](vorn_
 // A drive in use with 256 namespaces, answering every command of a reading
 // with every setting on: the memory and time of long runs are measured on it.
 const vorn_test::RegisterProgramFixture SAMPLE_DRIVE_256("read-sample-drive-256", [](vorn_test::ProgramSeams& seams) {
+    seams.controller.KeepCommands(false);
     vorn_test::ServeSampleDrive(seams.controller, 256);
 });
 
