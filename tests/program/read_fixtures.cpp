@@ -1,13 +1,16 @@
 // Controllers for whole-program runs of the read command: a drive that
 // answers Identify Controller and the SMART / Health log (composite
 // temperature 37 C), with and without Ctrl-C during the first wait, and one
-// whose SMART / Health log always fails; a drive in use with 256 namespaces.
+// whose SMART / Health log always fails; one on a disk that fills up; a drive
+// in use with 256 namespaces.
+#include <cerrno>
 #include <csignal>
 
 #include "byte_builder.h"
 #include "identify_image.h"
 #include "program_fixtures.h"
 #include "sample_drive.h"
+#include "spool_write.h"
 
 namespace {
 
@@ -38,6 +41,13 @@ const vorn_test::RegisterProgramFixture CTRL_C_IN_FIRST_WAIT("read-ctrl-c-in-fir
 const vorn_test::RegisterProgramFixture SMART_FAILS("read-smart-fails", [](vorn_test::ProgramSeams& seams) {
     ServeIdentifyController(seams);
     seams.controller.SetLogPage(0x02, vorn_test::Answer::Status(0x4002));
+});
+
+// A disk that fills up while sample 2's records are written: the summary
+// records take two writes a sample.
+const vorn_test::RegisterProgramFixture RECORDS_FAIL("read-records-fail-at-sample-2", [](vorn_test::ProgramSeams& seams) {
+    ServeHealthyDrive(seams);
+    vorn::SetSpoolWriteFunction(vorn_test::FailingFrom(2, ENOSPC));
 });
 
 // A drive in use with 256 namespaces, answering every command of a reading
