@@ -224,9 +224,9 @@ BENCHMARK(SimulatedCommandsOnly)->Unit(benchmark::kMicrosecond);
 // record per command of every sample for "command times", one sample record
 // per sample for "read details"/"sample", both kept in the summary's spool
 // files in a temporary directory as the read command keeps them.
-// Heap bytes held after 10,000 readings, per sample and projected to 24 hours
-// at 1 Hz; range(0) 0 counts both, 1 the command times alone, 2 the sample
-// records alone; range(1) is NN.
+// The heap's growth over 10,000 readings (from the first one on), per sample
+// and projected to 24 hours at 1 Hz; range(0) 0 counts both, 1 the command
+// times alone, 2 the sample records alone; range(1) is NN.
 // Heap bytes in use: the arena's and those of blocks mapped on their own
 // (large blocks, such as a long vector's, are mapped).
 std::size_t HeapInUse() {
@@ -242,7 +242,7 @@ void SummaryPerSample(benchmark::State& state) {
     const std::filesystem::path directory = std::filesystem::temp_directory_path();
     for (auto _ : state) {
         SummaryRecords records(directory.string());
-        const std::size_t before = HeapInUse();
+        std::size_t before = 0;  // after the first sample: what a run holds from its start is not growth
         for (int sample = 0; sample < SAMPLES; ++sample) {
             const auto start = std::chrono::system_clock::now();
             reading.Drive().ClearCommands();
@@ -251,8 +251,9 @@ void SummaryPerSample(benchmark::State& state) {
             if (commandTimes) records.TakeCommandTimes(reading.CommandTimes());
             if (samples) records.AppendSample(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
             if (!records.Written()) state.SkipWithError("the summary records could not be written");
+            if (sample == 0) before = HeapInUse();
         }
-        const double perSample = static_cast<double>(HeapInUse() - before) / SAMPLES;
+        const double perSample = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / (SAMPLES - 1);
         state.counters["bytes per sample"] = perSample;
         state.counters["MB per 24 h at 1 Hz"] = perSample * 86400 / 1e6;
     }

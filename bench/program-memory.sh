@@ -3,7 +3,8 @@
 # program quorvex_test_program, a fake host tree with drive 0 and its fake
 # wait clock, so interval 0 costs nothing) with bench/vm-read.cmd.json, and
 # prints quorvex_process_time's line: wall, user and system CPU time and the
-# peak resident memory of each run, then their medians.
+# peak resident memory of each run, then their medians. Exit status: 1 when a
+# run did not end with status 0, else 0.
 #
 #   bench/program-memory.sh [--build DIR] [--runs N] [--controller NAME] SAMPLES...
 #
@@ -40,19 +41,39 @@ command_file=$(realpath bench/vm-read.cmd.json)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The host: drive 0 (/dev/nvme0, namespace nvme0n1 in sysfs).
+# The host as the virtual machine shows it: drive 0 (/dev/nvme0, namespace
+# nvme0n1) on the PCI function 0000:00:02.0, the host files and DMI.
 root=$work/root
-controller_dir=$root/sys/devices/virtual/nvme-fabrics/ctl/nvme0
-mkdir -p "$root/dev" "$root/sys/block" "$controller_dir/nvme0n1"
+pci=$root/sys/devices/pci0000:00/0000:00:02.0
+controller_dir=$pci/nvme/nvme0
+mkdir -p "$root/dev" "$root/sys/block" "$root/sys/bus/pci/devices" "$root/etc" "$root/sys/class/dmi/id" \
+    "$controller_dir/nvme0n1"
 : >"$root/dev/nvme0"
-echo "Example SSD" >"$controller_dir/model"
-echo 2097152 >"$controller_dir/nvme0n1/size"
+printf '%s\n' 0x1b36 >"$pci/vendor"
+printf '%s\n' 0x0010 >"$pci/device"
+printf '%s\n' "8.0 GT/s PCIe" >"$pci/max_link_speed"
+printf '%s\n' "8.0 GT/s PCIe" >"$pci/current_link_speed"
+printf '%s\n' 4 >"$pci/max_link_width"
+printf '%s\n' 4 >"$pci/current_link_width"
+ln -s ../../../devices/pci0000:00/0000:00:02.0 "$root/sys/bus/pci/devices/0000:00:02.0"
+printf '%s\n' "Example SSD" >"$controller_dir/model"
+printf '%s\n' 0000:00:02.0 >"$controller_dir/address"
+printf '%s\n' 2097152 >"$controller_dir/nvme0n1/size"
 ln -s ../../nvme0 "$controller_dir/nvme0n1/device"
-ln -s ../devices/virtual/nvme-fabrics/ctl/nvme0/nvme0n1 "$root/sys/block/nvme0n1"
+ln -s ../devices/pci0000:00/0000:00:02.0/nvme/nvme0/nvme0n1 "$root/sys/block/nvme0n1"
+printf '%s\n' 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"' >"$root/etc/os-release"
+printf '%s\n' 0123456789abcdef0123456789abcdef >"$root/etc/machine-id"
+printf '%s\n' 1.16.2 >"$root/sys/class/dmi/id/bios_version"
+printf '%s\n' QEMU >"$root/sys/class/dmi/id/board_vendor"
+printf '%s\n' "Standard PC" >"$root/sys/class/dmi/id/product_name"
 cp "$command_file" "$work/read.cmd.json"
 
 cd "$work"
+# A run that ends with another status than 0 is reported by the timer and
+# timed all the same (read-healthy answers few of the readers: status 22).
+status=0
 for count in "${samples[@]}"; do
     "$timer" --label "$controller, $count samples" --quiet "$runs" \
-        "$program" --root "$root" --controller "$controller" -- read -n 0 -d "logs-$count" -s "$count" -i 0
+        "$program" --root "$root" --controller "$controller" -- read -n 0 -d "logs-$count" -s "$count" -i 0 || status=1
 done
+exit $status
