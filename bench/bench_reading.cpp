@@ -244,6 +244,7 @@ void SummaryPerSample(benchmark::State& state) {
         SummaryRecords records(directory.string());
         std::size_t before = 0;  // after the first sample: what a run holds from its start is not growth
         for (int sample = 0; sample < SAMPLES; ++sample) {
+            if (sample == 1) before = HeapInUse();
             const auto start = std::chrono::system_clock::now();
             reading.Drive().ClearCommands();
             Json::Value info;
@@ -251,7 +252,6 @@ void SummaryPerSample(benchmark::State& state) {
             if (commandTimes) records.TakeCommandTimes(reading.CommandTimes());
             if (samples) records.AppendSample(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
             if (!records.Written()) state.SkipWithError("the summary records could not be written");
-            if (sample == 0) before = HeapInUse();
         }
         const double perSample = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / (SAMPLES - 1);
         state.counters["bytes per sample"] = perSample;
