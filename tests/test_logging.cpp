@@ -64,9 +64,9 @@ protected:
     }
     // The trace file's warnings go to the console file too.
     void Init(bool colour, const std::string& tracePath = "") {
-        vorn::logging::InitLoggers(
-            std::make_shared<vorn::logging::ColorConsoleSink>(console_, colour),
-            std::make_shared<vorn::logging::TraceFileSink>(tracePath.empty() ? TracePath() : tracePath, console_, colour));
+        const std::string path = tracePath.empty() ? TracePath() : tracePath;
+        vorn::logging::InitLoggers(std::make_shared<vorn::logging::ColorConsoleSink>(console_, colour),
+                                   std::make_shared<vorn::logging::TraceFileSink>(path, console_, colour));
     }
     std::string TracePath() const { return (dir_ / "quorvex.trace.log").string(); }
 
@@ -191,10 +191,11 @@ TEST_F(Loggers, TraceFileThatCannotBeOpenedIsReportedOncePerPath) {
     vorn::logging::SetTraceFileName(TracePath());
     VLOG_INFO("five");
     const std::string warning = "\x1b[93m", reset = "\x1b[0m\x1b[0K", red = "\x1b[91m";
-    EXPECT_EQ(ReadAll(console_), warning + "Failed to open trace file: " + first + " (No such file or directory)\n" + reset +
-                                     "one\n" + reset + red + "two\n" + reset + warning + "Failed to open trace file: " +
-                                     second + " (No such file or directory)\n" + reset + "three\n" + reset + "four\n" +
-                                     reset + "five\n" + reset);
+    const auto notFound = [&](const std::string& path) {
+        return warning + "Failed to open trace file: " + path + " (No such file or directory)\n" + reset;
+    };
+    EXPECT_EQ(ReadAll(console_), notFound(first) + "one\n" + reset + red + "two\n" + reset + notFound(second) +
+                                     "three\n" + reset + "four\n" + reset + "five\n" + reset);
     EXPECT_NE(ReadFile(TracePath()).find("]  five\n"), std::string::npos);
 }
 

@@ -352,8 +352,8 @@ TEST(Program, LogDirectoryThatCannotBeWritten) {
     const std::string probe = "'" + unshare + "' -m /bin/sh -c '" + mountReadOnly + "' '" + logs + "' >/dev/null 2>&1";
     if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "mounting is not permitted here";
 
-    const ProgramRun run = vorn_test::RunProgram(w.work.Root(), w.host.Root(), {"read", "-d", "logs"}, "idle",
-                                                 {unshare, "-m", "/bin/sh", "-c", mountReadOnly + " && exec \"$@\"", logs});
+    const std::vector<std::string> launcher{unshare, "-m", "/bin/sh", "-c", mountReadOnly + " && exec \"$@\"", logs};
+    const ProgramRun run = vorn_test::RunProgram(w.work.Root(), w.host.Root(), {"read", "-d", "logs"}, "idle", launcher);
     EXPECT_EQ(run.status, 16);
     EXPECT_EQ(run.errors, "");
     // Exactly this console: no command file line, no drive line, no command.

@@ -713,7 +713,7 @@ TEST_F(ReadProgram, EveryCtrlCIsToldBeforeTheEndLine) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), NOTICE), c.presses);
         std::vector<std::string> last{c.before};
         for (int i = 0; i < c.presses; ++i) last.insert(last.end(), {" ", NOTICE});
-        last.push_back("[" + std::string(c.status == 0 ? "PASS" : "FAIL") + "] quorvex returned " + std::to_string(c.status));
+        last.push_back(std::string(c.status == 0 ? "[PASS]" : "[FAIL]") + " quorvex returned " + std::to_string(c.status));
         ASSERT_GE(lines.size(), last.size());
         EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()), last);
     }

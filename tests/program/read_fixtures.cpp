@@ -43,23 +43,23 @@ vorn_test::ConsoleHook PressCtrlCAt(std::vector<std::string> texts) {
     };
 }
 
+// A healthy drive; Ctrl-C pressed at the console lines that contain the texts.
+vorn_test::ProgramFixture HealthyWithCtrlCAt(std::vector<std::string> texts) {
+    return [texts](vorn_test::ProgramSeams& seams) {
+        ServeHealthyDrive(seams);
+        seams.onConsoleLine = PressCtrlCAt(texts);
+    };
+}
+
 // The debug line (-x) of reading the rules file: the command is preparing.
-const vorn_test::RegisterProgramFixture CTRL_C_READING_RULES("read-ctrl-c-reading-rules", [](vorn_test::ProgramSeams& seams) {
-    ServeHealthyDrive(seams);
-    seams.onConsoleLine = PressCtrlCAt({".rules.json' in "});
-});
-
+const vorn_test::RegisterProgramFixture CTRL_C_READING_RULES("read-ctrl-c-reading-rules",
+                                                             HealthyWithCtrlCAt({".rules.json' in "}));
 // The loop has ended and told its presses: the end lines of the command.
-const vorn_test::RegisterProgramFixture CTRL_C_AT_SUMMARY_FILE_LINE("read-ctrl-c-at-summary-file-line", [](vorn_test::ProgramSeams& seams) {
-    ServeHealthyDrive(seams);
-    seams.onConsoleLine = PressCtrlCAt({" Summary File "});
-});
-
+const vorn_test::RegisterProgramFixture CTRL_C_AT_SUMMARY_FILE_LINE("read-ctrl-c-at-summary-file-line",
+                                                                    HealthyWithCtrlCAt({" Summary File "}));
 // One press in the end lines, one while the summary is written.
-const vorn_test::RegisterProgramFixture CTRL_C_IN_END_LINES_AND_SUMMARY("read-ctrl-c-in-end-lines-and-summary", [](vorn_test::ProgramSeams& seams) {
-    ServeHealthyDrive(seams);
-    seams.onConsoleLine = PressCtrlCAt({" End Time: ", " No errors found on "});
-});
+const vorn_test::RegisterProgramFixture CTRL_C_IN_END_LINES_AND_SUMMARY(
+    "read-ctrl-c-in-end-lines-and-summary", HealthyWithCtrlCAt({" End Time: ", " No errors found on "}));
 
 const vorn_test::RegisterProgramFixture SMART_FAILS("read-smart-fails", [](vorn_test::ProgramSeams& seams) {
     ServeIdentifyController(seams);
