@@ -121,7 +121,9 @@ TEST(RecordSpool, ManyRecordsOverManyPiecesOfTheFile) {
     constexpr int COUNT = 3000;
     for (int i = 0; i < COUNT; ++i) {
         spool.Append(value(i));
-        if (i % 1000 == 0) EXPECT_TRUE(spool.Flush());
+        if (i % 1000 == 0) {
+            EXPECT_TRUE(spool.Flush());
+        }
     }
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < COUNT; ++i) {
