@@ -19,6 +19,7 @@
 #include <string>
 
 #include "getinfo.h"
+#include "log_result.h"
 #include "nvme_admin_command.h"
 #include "nvme_compare.h"
 #include "nvme_info.h"
@@ -219,12 +220,13 @@ void SimulatedCommandsOnly(benchmark::State& state) {
 }
 BENCHMARK(SimulatedCommandsOnly)->Unit(benchmark::kMicrosecond);
 
-// Memory a long run keeps in the read command's summary: one admin command
-// record per command of every sample in its command record log (as the read
-// command keeps "command times"), one sample record per sample in "sample".
-// Heap bytes held after 10,000 readings with NN 1, per sample and projected
-// to 24 hours at 1 Hz; range(0) 0 counts both, 1 the command times alone, 2
-// the sample records alone.
+// Memory a long run keeps for the read command's summary: one admin command
+// record per command of every sample for "command times", one sample record
+// per sample for "read details"/"sample", both kept in the summary's spool
+// files in a temporary directory as the read command keeps them.
+// The heap's growth over 10,000 readings (from the first one on), per sample
+// and projected to 24 hours at 1 Hz; range(0) 0 counts both, 1 the command
+// times alone, 2 the sample records alone; range(1) is NN.
 // Heap bytes in use: the arena's and those of blocks mapped on their own
 // (large blocks, such as a long vector's, are mapped).
 std::size_t HeapInUse() {
@@ -236,29 +238,31 @@ void SummaryPerSample(benchmark::State& state) {
     constexpr int SAMPLES = 10000;
     const bool commandTimes = state.range(0) != 2;
     const bool samples = state.range(0) != 1;
-    Reading reading(1, false);
+    Reading reading(static_cast<uint32_t>(state.range(1)), false);
+    const std::filesystem::path directory = std::filesystem::temp_directory_path();
     for (auto _ : state) {
-        Json::Value summary;
-        vorn::CommandRecordLog times;
-        Json::Value& records = summary["read details"]["sample"];
-        const std::size_t before = HeapInUse();
+        SummaryRecords records(directory.string());
+        std::size_t before = 0;  // after the first sample: what a run holds from its start is not growth
         for (int sample = 0; sample < SAMPLES; ++sample) {
+            if (sample == 1) before = HeapInUse();
             const auto start = std::chrono::system_clock::now();
             reading.Drive().ClearCommands();
             Json::Value info;
             reading.Read(info);
-            if (commandTimes) {
-                times.Take(reading.CommandTimes());
-            }
-            if (samples) records.append(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
+            if (commandTimes) records.TakeCommandTimes(reading.CommandTimes());
+            if (samples) records.AppendSample(GetSampleInfo(0, "PASSED", info, start, vorn::GetTimestamp(false)));
+            if (!records.Written()) state.SkipWithError("the summary records could not be written");
         }
-        const double perSample = static_cast<double>(HeapInUse() - before) / SAMPLES;
+        const double perSample = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / (SAMPLES - 1);
         state.counters["bytes per sample"] = perSample;
         state.counters["MB per 24 h at 1 Hz"] = perSample * 86400 / 1e6;
     }
     const char* const labels[] = {"command times and sample records", "command times", "sample records"};
-    state.SetLabel(labels[state.range(0)]);
+    state.SetLabel(std::string(labels[state.range(0)]) + ", NN " + std::to_string(state.range(1)));
 }
-BENCHMARK(SummaryPerSample)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SummaryPerSample)
+    ->ArgsProduct({{0, 1, 2}, {1, 256}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

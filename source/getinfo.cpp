@@ -2,7 +2,8 @@
 // verifies and compares each, keeps the documents that matter and ends with a
 // status a script can act on. Runs last hours to days, so the schedule keeps
 // absolute deadlines on the monotonic clock, memory holds one sample document
-// at a time, and Ctrl-C ends the run after the sample in progress.
+// at a time (the summary's records wait in spool files), and Ctrl-C ends the
+// run after the sample in progress.
 #include "getinfo.h"
 
 #include <algorithm>
@@ -389,7 +390,6 @@ int RunRead(Json::Value& settings) {
 
     Json::Value summary;
     Json::Value& commandTimes = BeginSummary(summary, settings);
-    vorn::CommandRecordLog commandLog;  // the command times of the samples read
     Json::Value& details = summary["read details"];
     details["sample"] = Json::Value(Json::arrayValue);
     details["static mismatches"] = 0;
@@ -402,6 +402,7 @@ int RunRead(Json::Value& settings) {
     summary["_settings"].removeMember("compare file");
     summary["_settings"].removeMember("rules");
     const ReadSettings read(settings);
+    SummaryRecords records(read.logDirectory);  // "command times" and "sample" wait here
 
     OpenDrive drive(read.nvmePath);
     LogBanner(read, summary, comparePath, rules, settings);
@@ -447,13 +448,15 @@ int RunRead(Json::Value& settings) {
         const bool write = CtrlCPressed() || (failed && failures < read.failLimit) || n == 1 || n == read.samples ||
                            (read.logSampleRate != 0 && n % read.logSampleRate == 0);
         if (write) vorn::WriteJsonFile(SampleFilePath(read, n), sample);
-        details["sample"].append(
-            GetSampleInfo(failed ? 1 : 0, failed ? message : "PASSED", sample, sampleStart, timestamp));
+        records.AppendSample(GetSampleInfo(failed ? 1 : 0, failed ? message : "PASSED", sample, sampleStart, timestamp));
         // A sample ended by Ctrl-C counts like any other: its failure shows in
         // its file and record, so it shows in the status too.
-        commandLog.Take(commandTimes);
+        records.TakeCommandTimes(commandTimes);
         if (failed) ++failures;
         ++completed;
+        // Records that cannot be kept end the run here: its summary cannot be
+        // written, and LogResult says so.
+        if (!records.Written()) break;
         if (CtrlCPressed()) break;
 
         schedule.WaitForDeadline(n);
@@ -473,7 +476,7 @@ int RunRead(Json::Value& settings) {
     VLOG_INFO(Labelled("Summary File", summaryPath));
 
     const Outcome outcome = EndOfRun(read, failures, completed);
-    return LogResult(summary, outcome.status, outcome.message, summaryPath, &commandLog);
+    return LogResult(summary, outcome.status, outcome.message, summaryPath, &records);
 }
 
 }  // namespace

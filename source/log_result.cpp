@@ -1,5 +1,6 @@
 #include "log_result.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "vorn.h"
@@ -7,7 +8,40 @@
 
 namespace {
 const std::string COMMAND_TIMES = "command times";
+const std::vector<std::string> SAMPLE_RECORDS = {"read details", "sample"};
+
+vorn::StreamedList ListOf(std::vector<std::string> path, vorn::RecordSpool& spool) {
+    return {std::move(path), spool.Size(), [&spool](std::size_t index) { return spool.Record(index); }};
+}
 }  // namespace
+
+SummaryRecords::SummaryRecords(const std::string& logDirectory)
+    : logDirectory_(logDirectory), commandTimes_(logDirectory) {}
+
+void SummaryRecords::TakeCommandTimes(Json::Value& commandTimes) { commandTimes_.Take(commandTimes); }
+
+void SummaryRecords::AppendSample(const Json::Value& record) {
+    if (!samples_) samples_ = std::make_unique<vorn::RecordSpool>(logDirectory_);
+    samples_->Append(record);
+}
+
+bool SummaryRecords::Written() {
+    const bool commandTimesWritten = commandTimes_.Flush();
+    const bool samplesWritten = !samples_ || samples_->Flush();
+    if (commandTimesWritten && samplesWritten) return true;
+    if (!failureLogged_) {
+        const int error = commandTimesWritten ? samples_->Failure() : commandTimes_.Failure();
+        VLOG_ERROR(std::string("Failed to write the summary records into the log directory: ") + std::strerror(error));
+        failureLogged_ = true;
+    }
+    return false;
+}
+
+std::vector<vorn::StreamedList> SummaryRecords::Lists() {
+    std::vector<vorn::StreamedList> lists = {ListOf({COMMAND_TIMES}, commandTimes_)};
+    if (samples_) lists.push_back(ListOf(SAMPLE_RECORDS, *samples_));
+    return lists;
+}
 
 Json::Value& BeginSummary(Json::Value& summary, const Json::Value& settings) {
     summary = Json::Value();
@@ -22,7 +56,7 @@ std::string SummaryPath(const Json::Value& settings, const std::string& fileName
 }
 
 int LogResult(Json::Value& summary, int code, const std::string& message, const std::string& path,
-              vorn::CommandRecordLog* commandLog) {
+              SummaryRecords* records) {
     VLOG_INFO(" ");
     if (!message.empty()) {
         if (code != 0) {
@@ -37,13 +71,12 @@ int LogResult(Json::Value& summary, int code, const std::string& message, const 
     cmd["return code"] = code;
     cmd["message"] = message;
     cmd["end time"] = vorn::GetTimestamp(false);
-    if (commandLog == nullptr) {
+    if (records == nullptr) {
         vorn::WriteJsonFile(path, summary);
         return code;
     }
-    commandLog->Take(summary[COMMAND_TIMES]);
-    vorn::WriteJsonFile(path, summary, {COMMAND_TIMES, commandLog->Size(), [commandLog](std::size_t index) {
-                                            return commandLog->Record(index);
-                                        }});
+    records->TakeCommandTimes(summary[COMMAND_TIMES]);
+    if (!records->Written()) throw vorn::VornError("Failed to write JSON data to file '" + path + "'");
+    vorn::WriteJsonFile(path, summary, records->Lists());
     return code;
 }

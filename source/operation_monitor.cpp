@@ -70,14 +70,14 @@ const SmartRow SMART_SNAPSHOT_ROWS[] = {
 // One run ----------------------------------------------------------------------
 struct Run {
     Run(const Json::Value& settingsDocument, const OperationPieces& commandPieces)
-        : settings(settingsDocument), pieces(commandPieces) {}
+        : settings(settingsDocument), pieces(commandPieces), records(settings["common"]["log directory"].asString()) {}
 
     const Json::Value& settings;
     const OperationPieces& pieces;
 
     Json::Value summary;
     Json::Value* commandTimes = nullptr;  // the summary's "command times"
-    vorn::CommandRecordLog commandLog;    // the command times taken out of it at each poll
+    SummaryRecords records;               // the command times taken out of it at each poll
     Json::Value noList;                   // the first command list of every admin command: none
     std::string summaryPath;
 
@@ -262,7 +262,20 @@ void AppendFinalEntry(Run& run, const OperationStatus& status) {
 
 // Writes the summary and logs the closing message; returns code.
 int End(Run& run, int code, const std::string& message) {
-    return LogResult(run.summary, code, message, run.summaryPath, &run.commandLog);
+    return LogResult(run.summary, code, message, run.summaryPath, &run.records);
+}
+
+// Records that cannot be kept end the run where they failed: the monitor
+// stops, the drive is closed, and LogResult finds the failure and writes no
+// summary. The operation has no result to show.
+int StopForRecords(Run& run) {
+    vorn::CloseNvmeId(run.fd);
+    run.fd = -1;
+    VLOG_INFO(" ");
+    VLOG_INFO(" End Time:           " + vorn::GetTimestamp(false));
+    VLOG_INFO(" Run Time:           " + vorn::GetHiResDiffTimeString(run.startTime, 1));
+    VLOG_INFO(" Summary File        " + run.summaryPath);
+    return End(run, run.pieces.failCode, run.pieces.failMessage);
 }
 
 bool AbortIsDue(const Run& run) {
@@ -290,7 +303,8 @@ std::optional<int> Abort(Run& run) {
 // verdict follows.
 std::optional<int> Poll(Run& run) {
     for (;;) {
-        run.commandLog.Take(*run.commandTimes);
+        run.records.TakeCommandTimes(*run.commandTimes);
+        if (!run.records.Written()) return StopForRecords(run);
         vorn::SleepUntil(run.nextPoll);
         run.nextPoll += POLL_PERIOD;
         run.elapsed = vorn::GetHiResDiffTimeString(run.startTime, 1);
@@ -349,6 +363,9 @@ int Monitor(Run& run) {
     run.nextPoll = start + POLL_PERIOD;
     run.nextDisplay = start + std::chrono::seconds(run.displaySeconds);
     run.abortDeadline = start + std::chrono::seconds(run.plan.abortAfterSeconds);
+    // No operation is started whose records cannot be kept.
+    run.records.TakeCommandTimes(*run.commandTimes);
+    if (!run.records.Written()) return StopForRecords(run);
     if (SendCommand(run, pieces.startCommandName, run.plan.cdw10) != 0) {
         return End(run, pieces.notStartedCode, pieces.notStartedMessage);
     }

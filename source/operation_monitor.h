@@ -13,9 +13,12 @@
 // "run time in ms", "return code" and the command's extra details); time
 // texts are on the system clock.
 //
-// Every admin command's record goes to the summary's "command times" only.
-// There is no time-out and no signal handler: a drive that keeps reporting
-// the operation running keeps the monitor polling.
+// Every admin command's record goes to the summary's "command times" only,
+// and from there, before the start command and at every poll, into the
+// summary's spool (log_result.h). Records that cannot be kept end the run
+// there: no operation is started, or the polling stops, and no summary is
+// written. There is no time-out and no signal handler: a drive that keeps
+// reporting the operation running keeps the monitor polling.
 #pragma once
 
 #include <cstdint>

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 #include "byte_builder.h"
 #include "log_capture.h"
 #include "nvme_admin_command.h"
+#include "record_spool.h"
 #include "simulated_controller.h"
 
 using testing::HasSubstr;
@@ -310,10 +312,10 @@ TEST_F(AdminCommand, SimulatedScriptAnswersInTurnAndRepeatsTheLast) {
     EXPECT_EQ(result, 0x160u);
 }
 
-// The compact log of a long run gives back every record it took, in order and
+// The spool of a long run gives back every record it took, in order and
 // exactly (types included, which decide the written text); what is not an
 // admin command record is kept as it is.
-TEST_F(AdminCommand, CommandRecordLogGivesBackEveryRecordItTook) {
+TEST_F(AdminCommand, RecordSpoolGivesBackEveryRecordItTook) {
     drive_.SetIdentify(vorn_test::CNS_CONTROLLER, 0, Answer::Errno(EIO));
     drive_.SetLogPage(0x0D, Answer::Status(0x4109, 0x55));
     unsigned char buffer[8] = {};
@@ -339,7 +341,7 @@ TEST_F(AdminCommand, CommandRecordLogGivesBackEveryRecordItTook) {
     }
 
     const Json::Value taken = log2_;
-    vorn::CommandRecordLog log;
+    vorn::RecordSpool log(std::filesystem::temp_directory_path().string());
     log.Take(log2_);
     EXPECT_TRUE(log2_.isArray());
     EXPECT_TRUE(log2_.empty());

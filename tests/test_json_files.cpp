@@ -186,14 +186,14 @@ TEST_F(TempDir, StreamedListGivesTheBytesOfTheWholeDocument) {
         for (std::size_t i = 0; i < c.count; ++i) whole[c.member].append(elements[i]);
 
         const std::string path = Path("summary.json");
-        WriteJsonFile(path, document, {c.member, c.count, [&](std::size_t i) { return elements.at(i); }});
+        WriteJsonFile(path, document, {{c.member}, c.count, [&](std::size_t i) { return elements.at(i); }});
         EXPECT_EQ(Contents(path), Json::writeString(Json::StreamWriterBuilder(), whole));
     }
 }
 
 TEST_F(TempDir, StreamedListNeedsItsEmptyListInTheDocument) {
     const std::string path = Path("summary.json");
-    const StreamedList list{"command times", 1, [](std::size_t) { return Json::Value(1); }};
+    const StreamedList list{{"command times"}, 1, [](std::size_t) { return Json::Value(1); }};
     Json::Value document(Json::objectValue);
     EXPECT_THROW(WriteJsonFile(path, document, list), VornError);  // absent
     document["command times"].append(2);
@@ -298,13 +298,90 @@ TEST_F(TempDir, DocumentWithCommentsIsWrittenByTheLibraryWriter) {
     whole["command times"].append(Json::Value("first"));
     whole["command times"].append(settings);
     const std::vector<Json::Value> elements = {Json::Value("first"), settings};
-    WriteJsonFile(path, document, {"command times", 2, [&](std::size_t i) { return elements.at(i); }});
+    WriteJsonFile(path, document, {{"command times"}, 2, [&](std::size_t i) { return elements.at(i); }});
     EXPECT_EQ(Contents(path), LibraryText(whole));
     document.removeMember("_settings");  // only an element carries comments now
     whole.removeMember("_settings");
-    WriteJsonFile(path, document, {"command times", 2, [&](std::size_t i) { return elements.at(i); }});
+    WriteJsonFile(path, document, {{"command times"}, 2, [&](std::size_t i) { return elements.at(i); }});
     EXPECT_EQ(Contents(path), LibraryText(whole));
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// Several lists, nested ones among them, with and without comments in the
+// document (which the library's writer then writes): the bytes of the whole
+// document, a list without elements left as it stands, and never in place of
+// a same-named member elsewhere or of a text that spells a list's place.
+TEST_F(TempDir, NestedAndSeveralStreamedListsGiveTheBytesOfTheWholeDocument) {
+    Json::Value settings;
+    ConvertStringToJson("{ \"a\" : 1, // after a\n \"sample\" : [ /* before */ 2 ] }", settings);
+    Json::Value element(Json::objectValue);
+    element["text"] = "quote \" and \xC3\xA9";
+    element["nested"]["list"].append(1.5);
+    const std::vector<Json::Value> elements = {element, Json::Value("a string"), Json::Value(7), element};
+    const std::vector<std::string> sample = {"read details", "sample"};
+    const std::vector<std::string> deep = {"read details", "more", "deepest"};
+    const std::vector<std::string> times = {"command times"};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::vector<std::string>, std::size_t>> lists;  // path, element count
+    };
+    const Case cases[] = {
+        {"nested", {{sample, 3}}},
+        {"two", {{times, 2}, {sample, 4}}},
+        {"three, one empty", {{sample, 1}, {times, 0}, {deep, 4}}},
+    };
+    for (const bool comments : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (comments ? ", comments" : ""));
+            Json::Value document(Json::objectValue);
+            document["_cmd"]["begin time"] = "2024-03-01 14:05:09.123";
+            document["_settings"] = comments ? settings : Json::Value("\"quorvex-streamed-list-0\" : []");
+            document["read details"]["begin time"] = "2024-03-01 14:05:09.456";
+            document["read details"]["more"]["sample"] = Json::Value(Json::arrayValue);  // same name elsewhere
+            document["read details"]["zz"] = 0;
+            std::vector<StreamedList> lists;
+            Json::Value whole = document;
+            for (const auto& [path, count] : c.lists) {
+                Json::Value* inDocument = &document;
+                Json::Value* inWhole = &whole;
+                for (const std::string& name : path) {
+                    inDocument = &(*inDocument)[name];
+                    inWhole = &(*inWhole)[name];
+                }
+                *inDocument = Json::Value(Json::arrayValue);
+                *inWhole = Json::Value(Json::arrayValue);
+                for (std::size_t i = 0; i < count; ++i) inWhole->append(elements[i]);
+                lists.push_back({path, count, [&elements](std::size_t i) { return elements.at(i); }});
+            }
+            ASSERT_EQ(HasComments(document), comments);
+            const std::string path = Path("summary.json");
+            WriteJsonFile(path, document, lists);
+            EXPECT_EQ(Contents(path), LibraryText(whole));
+        }
+    }
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(TempDir, StreamedListsNeedTheirEmptyListsEachInItsOwnPlace) {
+    Json::Value document(Json::objectValue);
+    document["read details"]["sample"] = Json::Value(Json::arrayValue);
+    document["read details"]["count"] = 1;
+    document["list"].append(Json::Value(Json::objectValue));
+    const auto list = [](std::vector<std::string> path) {
+        return StreamedList{std::move(path), 1, [](std::size_t) { return Json::Value(1); }};
+    };
+    const std::string path = Path("summary.json");
+    for (const std::vector<StreamedList>& lists : {
+             std::vector<StreamedList>{list({"read details", "absent"})},
+             std::vector<StreamedList>{list({"read details", "count"})},
+             std::vector<StreamedList>{list({"read details", "count", "below"})},
+             std::vector<StreamedList>{list({"list", "0"})},
+             std::vector<StreamedList>{list({})},
+             std::vector<StreamedList>{list({"read details", "sample"}), list({"read details", "sample"})},
+         }) {
+        EXPECT_THROW(WriteJsonFile(path, document, lists), VornError);
+    }
+    EXPECT_EQ(EntryCount(), 0u);
 }
 
 TEST(HexDump, LineLayout) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fake_host_tree.h"
 #include "program_run.h"
+#include "summary_files.h"
 #include "vorn.h"
 #include "vorn_definitions.h"
 
@@ -81,5 +83,38 @@ TEST(OperationProgram, RunsToItsExitStatus) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(work.RealPath("/logs/selftest.summary.json")));
         }
+    }
+}
+
+// A run ended by Ctrl-C (the signal ends the process) or by records that
+// cannot be kept (17) leaves no summary and nothing of its records: the log
+// directory holds the trace log only.
+TEST(OperationProgram, EndedRunLeavesNothingOfItsRecords) {
+    const struct {
+        const char* controller;
+        int status;
+        const char* console;  // a line the console holds, or nullptr
+    } cases[] = {
+        {"self-test-ctrl-c", 128 + SIGINT, nullptr},
+        {"self-test-records-fail", 17, "[FAIL] quorvex returned 17"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controller);
+        vorn_test::FakeHostTree host;
+        host.Directory("/sys/block");
+        vorn_test::NvmeNamespace ns;
+        ns.pciAddress = std::nullopt;
+        host.AddNvmeNamespace(ns);
+        host.File("/dev/nvme0", "");
+        vorn_test::FakeHostTree work;
+        work.RawFile("/op.cmd.json", CommandFile("self-test"));
+
+        const vorn_test::ProgramRun run =
+            vorn_test::RunProgram(work.Root(), host.Root(), {"op", "-n", "0", "-d", "logs"}, c.controller);
+        EXPECT_EQ(run.status, c.status);
+        if (c.console != nullptr) {
+            EXPECT_NE(run.console.find(std::string("\n") + c.console + "\n"), std::string::npos);
+        }
+        EXPECT_EQ(vorn_test::FileNames(work.RealPath("/logs")), std::vector<std::string>{"quorvex.trace.log"});
     }
 }

@@ -25,6 +25,8 @@
 #include "program_run.h"
 #include "rules_file.h"
 #include "simulated_controller.h"
+#include "spool_write.h"
+#include "summary_files.h"
 #include "vorn.h"
 
 namespace fs = std::filesystem;
@@ -601,6 +603,52 @@ TEST_F(ReadCommand, RealClockKeepsTheInterval) {
     EXPECT_EQ(SampleFiles(), (std::vector<int>{1, 3}));
 }
 
+// The summary's records wait in the spool while the run goes on; the summary
+// file is the library writer's text of the whole document with every record
+// in it, also when the settings carry a comment; the log directory holds the
+// documents only.
+TEST_F(ReadCommand, SummaryRecordsFromTheSpoolGiveTheLibraryWritersBytes) {
+    for (const bool comments : {false, true}) {
+        SCOPED_TRACE(comments);
+        Reset();
+        Set(4, 1000);
+        if (comments) settings_["short description"].setComment(std::string("// a note"), Json::commentAfterOnSameLine);
+        EXPECT_EQ(Run(), 0);
+        const std::string text = vorn_test::ReadWholeFile(PathOf("read.summary.json"));
+        EXPECT_EQ(text, vorn_test::LibraryTextOf(text));
+        EXPECT_EQ(text.find("// a note") != std::string::npos, comments);
+        const Json::Value summary = Summary();
+        EXPECT_EQ(summary["command times"].size(), 8u);
+        EXPECT_EQ(SampleMessages(), std::vector<std::string>(4, "PASSED"));
+        EXPECT_EQ(vorn_test::FileNames(Dir()), (std::vector<std::string>{"nvme.info.sample-1.json",
+                                                                          "nvme.info.sample-4.json",
+                                                                          "read.summary.json"}));
+    }
+}
+
+// Records that cannot be kept (a full disk) end the run at the sample where
+// they failed, with the end lines and the closing message; the sample files
+// written stay, and no summary is written.
+TEST_F(ReadCommand, RecordsThatCannotBeKeptEndTheRunAtThatSample) {
+    Set(5, 1000);
+    vorn_test::ScopedSpoolWrite full(vorn_test::FailingFrom(2, ENOSPC));  // two writes a sample: sample 2 fails
+    const std::string path = fs::absolute(fs::path(Dir()) / "read.summary.json").string();
+    try {
+        Run();
+        ADD_FAILURE() << "no failure";
+    } catch (const vorn::VornError& e) {
+        EXPECT_EQ(std::string(e.what()), "Failed to write JSON data to file '" + path + "'");
+    }
+    EXPECT_EQ(commandCount_, 4);  // two samples read
+    EXPECT_EQ(log_.Messages(plog::error),
+              (std::vector<std::string>{"Failed to write the summary records into the log directory: No space left on device"}));
+    const std::vector<std::string> info = Info();
+    const auto summaryLine = std::find(info.begin(), info.end(), " Summary File        " + path);
+    ASSERT_NE(summaryLine, info.end());
+    EXPECT_NE(std::find(summaryLine, info.end(), " No errors found on 2 samples"), info.end());
+    EXPECT_EQ(vorn_test::FileNames(Dir()), std::vector<std::string>{"nvme.info.sample-1.json"});
+}
+
 
 // The read command as the whole program runs it (quorvex_test_program): the
 // console, the exit status and the files in the log directory.
@@ -683,6 +731,16 @@ TEST_F(ReadProgram, CtrlCDuringTheFirstWaitEndsAfterTheNextSample) {
     EXPECT_TRUE(Has(run, " No errors found on 2 samples"));
     EXPECT_EQ(LogFiles(), (std::vector<std::string>{"nvme.info.sample-1.json", "nvme.info.sample-2.json",
                                                      "read.summary.json"}));
+}
+
+// Records that cannot be kept at sample 2 end the run with 17; the sample
+// file written stays; nothing of the spool is left.
+TEST_F(ReadProgram, RecordsThatCannotBeKeptEndWith17) {
+    const vorn_test::ProgramRun run = Run("read-records-fail-at-sample-2");
+    EXPECT_EQ(run.status, 17);
+    EXPECT_TRUE(Has(run, "Failed to write the summary records into the log directory: No space left on device"));
+    EXPECT_EQ(Lines(run).back(), "[FAIL] quorvex returned 17");
+    EXPECT_EQ(LogFiles(), std::vector<std::string>{"nvme.info.sample-1.json"});
 }
 
 // Presses the loop does not see (the run fails before it, or it has ended) are

@@ -12,6 +12,9 @@
 #include "identify_image.h"
 #include "log_result.h"
 #include "operation_fixture.h"
+#include "program_run.h"
+#include "spool_write.h"
+#include "summary_files.h"
 
 using vorn_test::Answer;
 using vorn_test::ByteBuilder;
@@ -252,4 +255,37 @@ TEST(Sanitize, FailuresThatEndTheCommand) {
         EXPECT_TRUE(run.Errors().empty());
         EXPECT_TRUE(run.Summary(SANITIZE_SUMMARY_NAME).isNull());
     }
+}
+
+// The records wait in the spool while the operation runs; the summary file is
+// the library writer's text of the whole document, with comments in the
+// settings too. Records that cannot be kept stop the polling: no summary.
+TEST(Sanitize, SummaryRecordsComeFromTheSpoolOrEndTheRun) {
+    for (const bool comments : {false, true}) {
+        SCOPED_TRACE(comments);
+        OperationRun run;
+        run.drive.SetIdentifyController(SanitizeDrive(0x2));
+        run.drive.ScriptLogPage(0x81, {NeverSanitized(), InProgress(0x4000), InProgress(0x8000), Ended(1)});
+        run.settings["sanitize type"] = "block";
+        if (comments) run.settings["sanitize type"].setComment(std::string("/* the type */"), Json::commentBefore);
+        EXPECT_EQ(Sanitize(run.settings), 0);
+        const std::string text = vorn_test::ReadWholeFile(run.LogDirectory() + "/" + SANITIZE_SUMMARY_NAME);
+        EXPECT_EQ(text, vorn_test::LibraryTextOf(text));
+        EXPECT_EQ(text.find("/* the type */") != std::string::npos, comments);
+        EXPECT_EQ(OperationRun::CommandNames(run.Summary(SANITIZE_SUMMARY_NAME)),
+                  (std::vector<std::string>{IDENTIFY, LOG, START, LOG, LOG, LOG}));
+        EXPECT_EQ(vorn_test::FileNames(run.LogDirectory()), std::vector<std::string>{SANITIZE_SUMMARY_NAME});
+    }
+
+    OperationRun run;
+    run.drive.SetIdentifyController(SanitizeDrive(0x2));
+    run.drive.ScriptLogPage(0x81, {NeverSanitized(), InProgress(0x4000), InProgress(0x8000), Ended(1)});
+    run.settings["sanitize type"] = "block";
+    vorn_test::ScopedSpoolWrite full(vorn_test::FailingFrom(2, ENOSPC));
+    EXPECT_THROW(Sanitize(run.settings), vorn::VornError);
+    EXPECT_EQ(run.drive.Commands().size(), 4u);  // Identify, the first read, the start and one poll
+    EXPECT_EQ(run.Errors(), (std::vector<std::string>{
+                                "Failed to write the summary records into the log directory: No space left on device",
+                                " SANITIZE FAILED"}));
+    EXPECT_TRUE(vorn_test::FileNames(run.LogDirectory()).empty());
 }

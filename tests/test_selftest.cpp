@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "byte_builder.h"
 #include "commands.h"
 #include "identify_image.h"
 #include "log_result.h"
 #include "nvme_images.h"
 #include "operation_fixture.h"
+#include "program_run.h"
+#include "spool_write.h"
+#include "summary_files.h"
 
 using vorn_test::Answer;
 using vorn_test::IdentifyImage;
@@ -402,5 +406,66 @@ TEST(SelfTest, FailuresThatEndTheCommand) {
         }
         EXPECT_TRUE(run.drive.Commands().empty());
         EXPECT_TRUE(run.Summary(SELFTEST_SUMMARY_NAME).isNull());
+    }
+}
+
+// The records wait in the spool while the test runs; the summary file is the
+// library writer's text of the whole document with every record in it, also
+// when the settings carry a comment, and the log directory holds it alone.
+TEST(SelfTest, SummaryRecordsFromTheSpoolGiveTheLibraryWritersBytes) {
+    for (const bool comments : {false, true}) {
+        SCOPED_TRACE(comments);
+        OperationRun run;
+        run.drive.SetIdentifyController(SelfTestDrive());
+        run.drive.ScriptLogPage(0x06, {Idle(), Running(1, 30), Running(1, 60), Ended(0)});
+        run.drive.SetLogPage(0x02, vorn_test::ByteBuilder(512).Le16(1, 310).Bytes());
+        run.settings["read smart data"] = true;
+        run.settings["extended self-test"] = false;
+        run.settings["abort time"] = 0;
+        if (comments) run.settings["short description"].setComment(std::string("// a note"), Json::commentAfterOnSameLine);
+
+        EXPECT_EQ(SelfTest(run.settings), 0);
+        const std::string text = vorn_test::ReadWholeFile(run.LogDirectory() + "/" + SELFTEST_SUMMARY_NAME);
+        EXPECT_EQ(text, vorn_test::LibraryTextOf(text));
+        EXPECT_EQ(text.find("// a note") != std::string::npos, comments);
+        EXPECT_EQ(run.Summary(SELFTEST_SUMMARY_NAME)["command times"].size(), run.drive.Commands().size());
+        EXPECT_EQ(vorn_test::FileNames(run.LogDirectory()), std::vector<std::string>{SELFTEST_SUMMARY_NAME});
+    }
+}
+
+// Records that cannot be kept (a full disk) end the run where they failed:
+// no self-test is started, or polling stops; the closing message is logged,
+// and no summary is written.
+TEST(SelfTest, RecordsThatCannotBeKeptEndTheRunWithoutASummary) {
+    const struct {
+        const char* name;
+        std::size_t writes;     // the spool's writes that succeed
+        std::size_t commands;   // the commands sent
+    } cases[] = {
+        {"before the start: nothing is started", 0, 2},
+        {"at the second poll: polling stops", 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OperationRun run;
+        run.drive.SetIdentifyController(SelfTestDrive());
+        run.drive.ScriptLogPage(0x06, {Idle(), Running(1, 30), Running(1, 60), Running(1, 90), Ended(0)});
+        run.settings["extended self-test"] = false;
+        run.settings["abort time"] = 0;
+        vorn_test::ScopedSpoolWrite full(vorn_test::FailingFrom(c.writes, ENOSPC));
+
+        const std::string path = run.LogDirectory() + "/" + SELFTEST_SUMMARY_NAME;
+        try {
+            SelfTest(run.settings);
+            ADD_FAILURE() << "no failure";
+        } catch (const vorn::VornError& e) {
+            EXPECT_EQ(std::string(e.what()), "Failed to write JSON data to file '" + path + "'");
+        }
+        EXPECT_EQ(run.drive.Commands().size(), c.commands);
+        EXPECT_EQ(run.Errors(), (std::vector<std::string>{
+                                    "Failed to write the summary records into the log directory: No space left on device",
+                                    " SELF-TEST FAILED"}));
+        EXPECT_TRUE(run.log.Contains(plog::info, " Summary File        " + path));
+        EXPECT_TRUE(vorn_test::FileNames(run.LogDirectory()).empty());
     }
 }

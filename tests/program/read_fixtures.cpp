@@ -2,7 +2,9 @@
 // answers Identify Controller and the SMART / Health log (composite
 // temperature 37 C), with and without Ctrl-C (during the first wait, while the
 // rules file is read, during the end lines and the summary), and one whose
-// SMART / Health log always fails.
+// SMART / Health log always fails; one on a disk that fills up; a drive in use
+// with 256 namespaces.
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "byte_builder.h"
 #include "identify_image.h"
 #include "program_fixtures.h"
+#include "sample_drive.h"
+#include "spool_write.h"
 
 namespace {
 
@@ -20,7 +24,10 @@ void ServeIdentifyController(vorn_test::ProgramSeams& seams) {
                                                .Bytes());
 }
 
+// The whole program's runs keep no record of the commands: a long run's
+// memory is then the program's own.
 void ServeHealthyDrive(vorn_test::ProgramSeams& seams) {
+    seams.controller.KeepCommands(false);
     ServeIdentifyController(seams);
     seams.controller.SetLogPage(0x02, vorn_test::ByteBuilder(512).Le16(1, 310).Bytes());
 }
@@ -64,6 +71,20 @@ const vorn_test::RegisterProgramFixture CTRL_C_IN_END_LINES_AND_SUMMARY(
 const vorn_test::RegisterProgramFixture SMART_FAILS("read-smart-fails", [](vorn_test::ProgramSeams& seams) {
     ServeIdentifyController(seams);
     seams.controller.SetLogPage(0x02, vorn_test::Answer::Status(0x4002));
+});
+
+// A disk that fills up while sample 2's records are written: the summary
+// records take two writes a sample.
+const vorn_test::RegisterProgramFixture RECORDS_FAIL("read-records-fail-at-sample-2", [](vorn_test::ProgramSeams& seams) {
+    ServeHealthyDrive(seams);
+    vorn::SetSpoolWriteFunction(vorn_test::FailingFrom(2, ENOSPC));
+});
+
+// A drive in use with 256 namespaces, answering every command of a reading
+// with every setting on: the memory and time of long runs are measured on it.
+const vorn_test::RegisterProgramFixture SAMPLE_DRIVE_256("read-sample-drive-256", [](vorn_test::ProgramSeams& seams) {
+    seams.controller.KeepCommands(false);
+    vorn_test::ServeSampleDrive(seams.controller, 256);
 });
 
 }  // namespace

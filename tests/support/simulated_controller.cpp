@@ -184,8 +184,10 @@ int SimulatedNvmeController::Ioctl(int fd, unsigned long request, void* argument
     ReceivedCommand command = DecodeAdminCommand(argument);
     command.fd = fd;
     command.request = request;
-    commands_.push_back(command);
-    if (endRunAt_ != 0 && commands_.size() == endRunAt_) throw RunEnded(endRunAt_);
+    if (keepCommands_) {
+        commands_.push_back(command);
+        if (endRunAt_ != 0 && commands_.size() == endRunAt_) throw RunEnded(endRunAt_);
+    }
 
     bool isLog = false;
     const Answer& answer = NextAnswer(command, isLog);  // no copy of a log's bytes per command

@@ -159,6 +159,10 @@ public:
     const std::vector<ReceivedCommand>& Commands() const { return commands_; }
     std::vector<ReceivedCommand> CommandsWithOpcode(uint8_t opcode) const;
     void ClearCommands() { commands_.clear(); }
+    // Whether Commands() keeps what is received (the default). A long run of
+    // the whole program keeps nothing, so that its memory is the program's;
+    // EndRunAtCommand then never fires.
+    void KeepCommands(bool keep) { keepCommands_ = keep; }
 
     // The ioctl the seam calls.
     int Ioctl(int fd, unsigned long request, void* argument);
@@ -176,6 +180,7 @@ private:
     std::vector<Rule> rules_;
     std::vector<ReceivedCommand> commands_;
     std::size_t endRunAt_ = 0;
+    bool keepCommands_ = true;
     Answer defaultAnswer_ = Answer::Status(STATUS_INVALID_FIELD_DNR);
 };
 

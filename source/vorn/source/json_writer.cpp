@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "vorn.h"
 
@@ -152,21 +153,32 @@ bool HasOwnComment(const Json::Value& value) {
            value.hasComment(Json::commentAfter);
 }
 
+// The streamed lists whose path runs through the object being written.
+using ListsHere = std::vector<const StreamedList*>;
+
 class Writer {
 public:
-    Writer(std::streambuf& out, const StreamedList* list) : out_(out), list_(list) {}
+    Writer(std::streambuf& out, const std::vector<StreamedList>* lists) : out_(out) {
+        if (lists == nullptr) return;
+        for (const StreamedList& list : *lists) {
+            if (list.size > 0 && !list.path.empty()) rootLists_.push_back(&list);
+        }
+    }
 
     // Stops at the first value with a comment, with part of the text written.
     JsonWriteResult Write(const Json::Value& value) {
-        if (!WriteValue(value, 0, true, true)) return JsonWriteResult::HasComments;
+        const ListsHere* lists = rootLists_.empty() ? nullptr : &rootLists_;
+        if (!WriteValue(value, 0, true, lists)) return JsonWriteResult::HasComments;
         return out_.Flush() ? JsonWriteResult::Written : JsonWriteResult::Failed;
     }
 
 private:
     // Writes value at `depth`; `onNewLine`: the writer has just started a
     // line for it (the root and list elements), so a non-empty list or
-    // object needs none of its own. False when a value carries a comment.
-    bool WriteValue(const Json::Value& value, unsigned int depth, bool onNewLine, bool root = false) {
+    // object needs none of its own. `lists`: the streamed lists whose path
+    // leads into value (an object), or null. False when a value carries a
+    // comment.
+    bool WriteValue(const Json::Value& value, unsigned int depth, bool onNewLine, const ListsHere* lists = nullptr) {
         if (HasOwnComment(value)) return false;
         switch (value.type()) {
             case Json::nullValue: out_.Put("null", 4); return true;
@@ -181,7 +193,7 @@ private:
                 return true;
             }
             case Json::arrayValue: return WriteArray(value, depth, onNewLine);
-            case Json::objectValue: return WriteObject(value, depth, onNewLine, root);
+            case Json::objectValue: return WriteObject(value, depth, onNewLine, lists);
         }
         return true;
     }
@@ -201,37 +213,48 @@ private:
         return true;
     }
 
-    bool WriteObject(const Json::Value& value, unsigned int depth, bool onNewLine, bool root) {
+    // The members of an object at `depth` stand at step `depth` of a path.
+    bool WriteObject(const Json::Value& value, unsigned int depth, bool onNewLine, const ListsHere* lists) {
         if (value.empty()) {
             out_.Put("{}", 2);
             return true;
         }
         OpenBlock('{', depth, onNewLine);
         bool first = true;
+        ListsHere inner;
         for (auto member = value.begin(); member != value.end(); ++member) {
             NextLine(first, depth + 1);
             char const* nameEnd = nullptr;
             const char* name = member.memberName(&nameEnd);
             PutQuoted(out_, name, nameEnd);
             out_.Put(" : ", 3);
-            const bool written = root && IsStreamedList(name, nameEnd, *member) ? WriteStreamedList(depth + 1)
-                                                                                 : WriteValue(*member, depth + 1, false);
+            const StreamedList* streamed = nullptr;
+            inner.clear();
+            if (lists != nullptr) {
+                const std::string_view memberName(name, static_cast<std::size_t>(nameEnd - name));
+                for (const StreamedList* list : *lists) {
+                    if (list->path[depth] != memberName) continue;
+                    if (list->path.size() == depth + 1) {
+                        streamed = list;
+                    } else {
+                        inner.push_back(list);
+                    }
+                }
+            }
+            const bool written = streamed != nullptr && member->isArray() && member->empty()
+                                     ? WriteStreamedList(*streamed, depth + 1)
+                                     : WriteValue(*member, depth + 1, false, inner.empty() ? nullptr : &inner);
             if (!written) return false;
         }
         CloseBlock('}', depth);
         return true;
     }
 
-    bool IsStreamedList(const char* name, const char* nameEnd, const Json::Value& member) const {
-        return list_ != nullptr && list_->size > 0 && member.isArray() && member.empty() &&
-               list_->member.compare(0, std::string::npos, name, static_cast<std::size_t>(nameEnd - name)) == 0;
-    }
-
-    bool WriteStreamedList(unsigned int depth) {
+    bool WriteStreamedList(const StreamedList& list, unsigned int depth) {
         OpenBlock('[', depth, false);
         bool first = true;
-        for (std::size_t index = 0; index < list_->size; ++index) {
-            const Json::Value element = list_->element(index);
+        for (std::size_t index = 0; index < list.size; ++index) {
+            const Json::Value element = list.element(index);
             NextLine(first, depth + 1);
             if (!WriteValue(element, depth + 1, true)) return false;
         }
@@ -254,7 +277,7 @@ private:
     }
 
     TextOut out_;
-    const StreamedList* list_;
+    ListsHere rootLists_;  // the lists with elements
 };
 
 }  // namespace
@@ -268,8 +291,8 @@ bool HasComments(const Json::Value& value) {
     return false;
 }
 
-JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const StreamedList* list) {
-    return Writer(out, list).Write(value);
+JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const std::vector<StreamedList>* lists) {
+    return Writer(out, lists).Write(value);
 }
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <streambuf>
+#include <vector>
 
 #include <json/json.h>
 
@@ -14,7 +15,7 @@ namespace vorn {
 // True when some value of the document carries a comment.
 bool HasComments(const Json::Value& value);
 
-// A top-level list written from outside the document (vorn.h).
+// A list written from outside the document (vorn.h).
 struct StreamedList;
 
 enum class JsonWriteResult {
@@ -23,9 +24,11 @@ enum class JsonWriteResult {
     HasComments,  // a value carries a comment: nothing is complete, write it otherwise
 };
 
-// Writes the text of value into out; with list, its elements go in place of
-// the list member of value (an object). A document with comments (in list's
-// elements too) gives HasComments, with part of the text possibly written.
-JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value, const StreamedList* list = nullptr);
+// Writes the text of value into out; with lists, the elements of each go in
+// place of the empty array at its path (lists with no elements leave it
+// empty). A document with comments (in the lists' elements too) gives
+// HasComments, with part of the text possibly written.
+JsonWriteResult WriteJsonText(std::streambuf& out, const Json::Value& value,
+                              const std::vector<StreamedList>* lists = nullptr);
 
 }  // namespace vorn

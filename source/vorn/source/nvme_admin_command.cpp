@@ -67,7 +67,6 @@ const Json::StaticString BYTES_RETURNED("bytes returned");
 const Json::StaticString TIME_IN_MS("time in ms");
 const Json::StaticString ALLOWED("allowed");
 const Json::StaticString NOT_AVAILABLE("N/A");
-constexpr Json::ArrayIndex RECORD_MEMBERS = 6;
 
 Json::Value MakeRecord(const std::string& timestamp, const std::string& name, int returnCode, double timeInMs,
                        bool allowed) {
@@ -79,12 +78,6 @@ Json::Value MakeRecord(const std::string& timestamp, const std::string& name, in
     record[TIME_IN_MS] = timeInMs;
     record[ALLOWED] = allowed;
     return record;
-}
-
-// The member `key` of record when it has exactly the type `type`.
-const Json::Value* MemberOfType(const Json::Value& record, const char* key, Json::ValueType type) {
-    const Json::Value* member = record.find(key, key + std::strlen(key));
-    return member != nullptr && member->type() == type ? member : nullptr;
 }
 
 }  // namespace
@@ -107,56 +100,9 @@ int NvmeAdminCommand(NVME_ID fd, const std::string& name, Json::Value& log1, Jso
                                buffer, result, log1, log2, allowed);
 }
 
-void CommandRecordLog::Take(Json::Value& list) {
-    for (Json::Value& record : list) {
-        Compact compact{};
-        if (!Compress(record, compact)) {
-            compact.other = true;
-            compact.index = static_cast<uint32_t>(others_.size());
-            others_.push_back(std::move(record));
-        }
-        records_.push_back(compact);
-    }
-    list = Json::Value(Json::arrayValue);
-}
-
-Json::Value CommandRecordLog::Record(std::size_t index) const {
-    const Compact& compact = records_.at(index);
-    if (compact.other) return others_[compact.index];
-    return MakeRecord(compact.timestamp.data(), names_[compact.index], compact.returnCode,
-                      static_cast<double>(compact.timeInMs), compact.allowed);
-}
-
-// Fills compact from record when record is exactly what LINUX_ADMIN_COMMAND
-// appends, with a timestamp that fits; false leaves it to be kept whole.
-bool CommandRecordLog::Compress(const Json::Value& record, Compact& compact) {
-    if (!record.isObject() || record.size() != RECORD_MEMBERS) return false;
-    const Json::Value* timestamp = MemberOfType(record, "timestamp", Json::stringValue);
-    const Json::Value* name = MemberOfType(record, "admin command", Json::stringValue);
-    const Json::Value* returnCode = MemberOfType(record, "return code", Json::intValue);
-    const Json::Value* bytes = MemberOfType(record, "bytes returned", Json::stringValue);
-    const Json::Value* time = MemberOfType(record, "time in ms", Json::realValue);
-    const Json::Value* allowed = MemberOfType(record, "allowed", Json::booleanValue);
-    if (!timestamp || !name || !returnCode || !bytes || !time || !allowed) return false;
-    const std::string text = timestamp->asString();
-    if (text.size() >= compact.timestamp.size() || text.find('\0') != std::string::npos) return false;
-    if (bytes->asString() != "N/A" || !returnCode->isInt()) return false;
-    const double milliseconds = time->asDouble();
-    if (!(std::fabs(milliseconds) <= std::numeric_limits<float>::max())) return false;
-    const float timeInMs = static_cast<float>(milliseconds);
-    if (static_cast<double>(timeInMs) != milliseconds) return false;
-    std::copy(text.begin(), text.end(), compact.timestamp.begin());
-    compact.index = NameIndex(name->asString());
-    compact.returnCode = returnCode->asInt();
-    compact.timeInMs = timeInMs;
-    compact.allowed = allowed->asBool();
-    return true;
-}
-
-uint32_t CommandRecordLog::NameIndex(const std::string& name) {
-    const auto [entry, added] = nameIndexes_.emplace(name, static_cast<uint32_t>(names_.size()));
-    if (added) names_.push_back(name);
-    return entry->second;
+Json::Value MakeAdminCommandRecord(const std::string& timestamp, const std::string& name, int returnCode,
+                                   double timeInMs, bool allowed) {
+    return MakeRecord(timestamp, name, returnCode, timeInMs, allowed);
 }
 
 }  // namespace vorn

@@ -11,14 +11,9 @@
 // drive completed the command with an error status.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include <json/json.h>
 
@@ -58,35 +53,8 @@ int NvmeAdminCommand(NVME_ID fd, const std::string& name, Json::Value& log1, Jso
 using IoctlFunction = std::function<int(int fd, unsigned long request, void* argument)>;
 IoctlFunction SetIoctlFunction(IoctlFunction function);
 
-// The admin command records of a long run, held compactly: 44 bytes a
-// record against about 800 as a document object, where a run at 1 Hz makes
-// tens of records a second for days. Take moves records out of a command
-// list; Record makes record `index` back, equal to the one taken. A value that
-// is not an admin command record is kept as it is.
-class CommandRecordLog {
-public:
-    // Moves every element of list (an array) to the end of the log and leaves
-    // list an empty array.
-    void Take(Json::Value& list);
-    std::size_t Size() const { return records_.size(); }
-    Json::Value Record(std::size_t index) const;
-
-private:
-    struct Compact {
-        std::array<char, 28> timestamp;  // the text, 0-terminated ("YYYY-MM-DD hh:mm:ss.mmm DST")
-        uint32_t index;                  // of the name in names_, or of the value in others_
-        int32_t returnCode;
-        float timeInMs;  // the record holds a float widened to double
-        bool allowed;
-        bool other;  // the value is in others_
-    };
-    bool Compress(const Json::Value& record, Compact& compact);
-    uint32_t NameIndex(const std::string& name);
-
-    std::deque<Compact> records_;  // grows by blocks, never to twice its size
-    std::vector<std::string> names_;
-    std::unordered_map<std::string, uint32_t> nameIndexes_;
-    std::vector<Json::Value> others_;
-};
+// An admin command record as LINUX_ADMIN_COMMAND makes it (above).
+Json::Value MakeAdminCommandRecord(const std::string& timestamp, const std::string& name, int returnCode,
+                                   double timeInMs, bool allowed);
 
 }  // namespace vorn

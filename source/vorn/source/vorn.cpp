@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -293,149 +295,122 @@ private:
     bool failed_ = false;
 };
 
-// Passes a document's text through to `out`, except the member line
-// `pattern` (a newline, one tab, the member's quoted name, " : []"), which
-// it replaces with what `writeList` writes. Only a top-level member starts a
-// line with exactly one tab before a quote: strings never hold a raw newline
-// and deeper members are indented further. The pattern's only newline is its
-// first character, so a newline always starts a new match.
-class ListSplicer : public std::streambuf {
-public:
-    ListSplicer(std::streambuf& out, std::string pattern, std::function<bool(std::streambuf&)> writeList)
-        : out_(out), pattern_(std::move(pattern)), writeList_(std::move(writeList)) {}
-
-    // Writes what is still held back; true when the list was spliced in and
-    // every byte was passed on.
-    bool Finish() { return Release() && spliced_ && !failed_; }
-
-protected:
-    int_type overflow(int_type ch) override {
-        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
-        const char c = traits_type::to_char_type(ch);
-        return Put(&c, 1) ? ch : traits_type::eof();
-    }
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        return Put(text, static_cast<size_t>(count)) ? count : 0;
-    }
-
-private:
-    bool Pass(const char* text, size_t count) {
-        if (!failed_ && count > 0 && out_.sputn(text, static_cast<std::streamsize>(count)) != static_cast<std::streamsize>(count)) {
-            failed_ = true;
-        }
-        return !failed_;
-    }
-    bool Release() {
-        const bool passed = Pass(held_.data(), held_.size());
-        held_.clear();
-        return passed;
-    }
-
-    bool Put(const char* text, size_t count) {
-        size_t i = 0;
-        while (i < count && !failed_) {
-            if (held_.empty()) {
-                if (spliced_) return Pass(text + i, count - i);
-                const void* newline = std::memchr(text + i, '\n', count - i);
-                const size_t end = newline ? static_cast<size_t>(static_cast<const char*>(newline) - text) : count;
-                if (!Pass(text + i, end - i)) return false;
-                i = end;
-                if (i < count) {
-                    held_.push_back('\n');
-                    ++i;
-                }
-                continue;
-            }
-            const char c = text[i++];
-            if (c == '\n') {
-                if (!Release()) return false;
-                held_.push_back(c);
-                continue;
-            }
-            held_.push_back(c);
-            if (pattern_.compare(0, held_.size(), held_) != 0) {
-                if (!Release()) return false;
-            } else if (held_.size() == pattern_.size()) {
-                held_.clear();
-                spliced_ = true;
-                if (!writeList_(out_)) failed_ = true;
-            }
-        }
-        return !failed_;
-    }
-
-    std::streambuf& out_;
-    const std::string pattern_;
-    const std::function<bool(std::streambuf&)> writeList_;
-    std::string held_;
-    bool spliced_ = false;
-    bool failed_ = false;
-};
-
-// Writes the elements of `list` as the writer writes a non-empty list of
-// a top-level member, after the member's name: each element on its own
-// line, indented two levels, the list's brackets one. The elements have a
-// writer of their own: the document's is in the middle of its work.
-bool WriteListElements(std::streambuf& out, const StreamedList& list) {
-    const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
-    std::string text = " : \n\t[";
-    for (std::size_t index = 0; index < list.size; ++index) {
-        std::ostringstream element;
-        writer->write(list.element(index), &element);
-        text += index == 0 ? "\n\t\t" : ",\n\t\t";
-        for (const char c : element.str()) {
-            text += c;
-            if (c == '\n') text += "\t\t";
-        }
-        if (out.sputn(text.data(), static_cast<std::streamsize>(text.size())) != static_cast<std::streamsize>(text.size())) {
-            return false;
-        }
-        text.clear();
-    }
-    text = "\n\t]";
+bool Put(std::streambuf& out, const std::string& text) {
     return out.sputn(text.data(), static_cast<std::streamsize>(text.size())) == static_cast<std::streamsize>(text.size());
 }
 
-// Streams `value` with the library's default writer into fd; with `list`,
-// its elements are written in place of the empty list of its member.
-bool StreamWithLibraryWriter(int fd, const Json::Value& value, const StreamedList* list) {
-    FileDescriptorBuffer buffer(fd);
+// Writes the elements of `list` as the library's writer lays out a non-empty
+// list whose member's line is indented `depth` tabs, after the member's name:
+// the brackets on lines of their own at that depth, each element on its own
+// line one tab deeper. The elements have a writer of their own: the
+// document's has finished its text.
+bool WriteListElements(std::streambuf& out, const StreamedList& list, std::size_t depth) {
     const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
-    if (list == nullptr || list->size == 0) {
-        std::ostream stream(&buffer);
-        writer->write(value, &stream);
-        stream.flush();
-        return stream.good() && !buffer.Failed();
+    const std::string indent(depth, '\t');
+    std::string text = "\n" + indent + "[";
+    for (std::size_t index = 0; index < list.size; ++index) {
+        std::ostringstream element;
+        writer->write(list.element(index), &element);
+        text += (index == 0 ? "\n\t" : ",\n\t") + indent;
+        for (const char c : element.str()) {
+            text += c;
+            if (c == '\n') text += "\t" + indent;
+        }
+        if (!Put(out, text)) return false;
+        text.clear();
     }
-    const std::string line = "\n\t" + Json::valueToQuotedString(list->member.c_str());
-    ListSplicer splicer(buffer, line + " : []", [&](std::streambuf& out) {
-        return out.sputn(line.data(), static_cast<std::streamsize>(line.size())) ==
-                   static_cast<std::streamsize>(line.size()) &&
-               WriteListElements(out, *list);
-    });
-    std::ostream stream(&splicer);
-    writer->write(value, &stream);
-    const bool spliced = stream.good() && splicer.Finish();
-    return spliced && buffer.pubsync() == 0 && !buffer.Failed();
+    return Put(out, "\n" + indent + "]");
 }
 
-// Streams the default writer's bytes of `value` (and `list`) into fd, the
+// A text that stands nowhere in a document by chance: 128 random bits.
+std::string RandomToken() {
+    std::random_device device;
+    std::ostringstream token;
+    token << "quorvex-streamed-list-" << std::hex;
+    for (int i = 0; i < 4; ++i) token << std::setw(8) << std::setfill('0') << device();
+    return token.str();
+}
+
+// The member at `path` of value (each step an object's member).
+Json::Value& MemberAt(Json::Value& value, const std::vector<std::string>& path) {
+    Json::Value* member = &value;
+    for (const std::string& name : path) member = &(*member)[name];
+    return *member;
+}
+
+// Where a list's elements go in the library writer's text: the quoted token
+// that stands in place of the list.
+struct Splice {
+    std::size_t at;
+    std::size_t length;
+    const StreamedList* list;
+};
+
+// The library writer's text of value with a token in place of every
+// non-empty list, and where each token stands. A token found twice (a text of
+// the document spelling it) makes new tokens.
+std::string TextWithTokens(const Json::Value& value, const std::vector<StreamedList>& lists,
+                           std::vector<Splice>& splices) {
+    for (;;) {
+        Json::Value copy = value;
+        std::vector<std::pair<std::string, const StreamedList*>> tokens;
+        for (const StreamedList& list : lists) {
+            if (list.size == 0) continue;
+            const std::string token = RandomToken();
+            MemberAt(copy, list.path) = token;
+            tokens.emplace_back("\"" + token + "\"", &list);
+        }
+        const std::string text = Json::writeString(Json::StreamWriterBuilder(), copy);
+        splices.clear();
+        for (const auto& [quoted, list] : tokens) {
+            const std::size_t at = text.find(quoted);
+            if (at == std::string::npos || text.find(quoted, at + 1) != std::string::npos) break;
+            splices.push_back({at, quoted.size(), list});
+        }
+        if (splices.size() == tokens.size()) {
+            std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.at < b.at; });
+            return text;
+        }
+    }
+}
+
+// Streams `value` with the library's default writer into fd, with the
+// elements of `lists` in place of their empty arrays. The document without
+// its lists is small: its text is made whole, with a token in place of each
+// list, then written piece by piece, each token replaced by its list's
+// elements.
+bool StreamWithLibraryWriter(int fd, const Json::Value& value, const std::vector<StreamedList>& lists) {
+    FileDescriptorBuffer buffer(fd);
+    std::vector<Splice> splices;
+    const std::string text = TextWithTokens(value, lists, splices);
+    std::size_t done = 0;
+    for (const Splice& splice : splices) {
+        if (!Put(buffer, text.substr(done, splice.at - done)) ||
+            !WriteListElements(buffer, *splice.list, splice.list->path.size())) {
+            return false;
+        }
+        done = splice.at + splice.length;
+    }
+    return Put(buffer, text.substr(done)) && buffer.pubsync() == 0 && !buffer.Failed();
+}
+
+// Streams the default writer's bytes of `value` (and `lists`) into fd, the
 // empty file it was given: through the fast writer, or, for a document with
 // comments, through the library's writer from the start again.
-bool StreamJson(int fd, const Json::Value& value, const StreamedList* list) {
+bool StreamJson(int fd, const Json::Value& value, const std::vector<StreamedList>& lists) {
     {
         FileDescriptorBuffer buffer(fd);
-        switch (WriteJsonText(buffer, value, list)) {
+        switch (WriteJsonText(buffer, value, &lists)) {
             case JsonWriteResult::Written: return buffer.pubsync() == 0 && !buffer.Failed();
             case JsonWriteResult::Failed: return false;
             case JsonWriteResult::HasComments: break;
         }
     }
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return false;
-    return StreamWithLibraryWriter(fd, value, list);
+    return StreamWithLibraryWriter(fd, value, lists);
 }
 
-void WriteJsonDocument(const std::string& path, const Json::Value& value, const StreamedList* list) {
+void WriteJsonDocument(const std::string& path, const Json::Value& value, const std::vector<StreamedList>& lists) {
     const auto start = std::chrono::system_clock::now();
 
     // The document is streamed into a temporary file beside the target, which
@@ -450,7 +425,7 @@ void WriteJsonDocument(const std::string& path, const Json::Value& value, const 
 
     bool written = false;
     try {
-        written = ::fchmod(fd, NewFileMode()) == 0 && StreamJson(fd, value, list) && ::fsync(fd) == 0;
+        written = ::fchmod(fd, NewFileMode()) == 0 && StreamJson(fd, value, lists) && ::fsync(fd) == 0;
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -466,14 +441,45 @@ void WriteJsonDocument(const std::string& path, const Json::Value& value, const 
 
 }  // namespace
 
-void WriteJsonFile(const std::string& path, const Json::Value& value) { WriteJsonDocument(path, value, nullptr); }
+void WriteJsonFile(const std::string& path, const Json::Value& value) { WriteJsonDocument(path, value, {}); }
+
+namespace {
+
+// The empty array at list.path in value, or null.
+const Json::Value* EmptyListAt(const Json::Value& value, const StreamedList& list) {
+    const Json::Value* member = &value;
+    for (const std::string& name : list.path) {
+        member = member->isObject() ? member->find(name.data(), name.data() + name.size()) : nullptr;
+        if (member == nullptr) return nullptr;
+    }
+    return member != &value && member->isArray() && member->empty() ? member : nullptr;
+}
+
+std::string PathText(const std::vector<std::string>& path) {
+    std::string text;
+    for (const std::string& name : path) text += (text.empty() ? "" : "/") + name;
+    return text;
+}
+
+}  // namespace
+
+void WriteJsonFile(const std::string& path, const Json::Value& value, const std::vector<StreamedList>& lists) {
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        const std::string where = PathText(lists[i].path);
+        if (EmptyListAt(value, lists[i]) == nullptr) {
+            throw VornError("Cannot write '" + path + "': the document holds no empty list '" + where + "'");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (lists[j].path == lists[i].path) {
+                throw VornError("Cannot write '" + path + "': two lists stand at '" + where + "'");
+            }
+        }
+    }
+    WriteJsonDocument(path, value, lists);
+}
 
 void WriteJsonFile(const std::string& path, const Json::Value& value, const StreamedList& list) {
-    const Json::Value* member = value.isObject() ? value.find(list.member.data(), list.member.data() + list.member.size()) : nullptr;
-    if (member == nullptr || !member->isArray() || !member->empty()) {
-        throw VornError("Cannot write '" + path + "': the document holds no empty list '" + list.member + "'");
-    }
-    WriteJsonDocument(path, value, &list);
+    WriteJsonFile(path, value, std::vector<StreamedList>{list});
 }
 
 void ReadJsonFile(const std::string& path, Json::Value& value) {

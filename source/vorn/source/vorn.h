@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
@@ -87,17 +88,21 @@ std::string GetSystemDiffTimeString(const std::string& timestamp, int precision,
 // the target. The bytes are those of the default Json::StreamWriterBuilder.
 void WriteJsonFile(const std::string& path, const Json::Value& value);
 
-// A top-level list of a document that is kept outside it, in a form of the
-// caller's, and made element by element only while the document is written:
-// the document holds the member as an empty list. The file's bytes are those
-// of the document with the elements in the list.
+// A list of a document that is kept outside it, in a form of the caller's,
+// and made element by element only while the document is written: the
+// document holds the list as an empty array at `path`, the member names from
+// the root down through objects ({"read details", "sample"}). The file's bytes
+// are those of the document with the elements in the list.
 struct StreamedList {
-    std::string member;
+    std::vector<std::string> path;
     std::size_t size = 0;
+    // Element `index`. The writer asks for 0, 1, 2 and on in order, and may
+    // start over from 0 (a document with comments is written a second time).
     std::function<Json::Value(std::size_t index)> element;
 };
-// Throws VornError when value is not an object holding list.member as an
-// empty list (nothing is written then).
+// Throws VornError when value does not hold an empty array at the path of
+// every list, or two lists share a path (nothing is written then).
+void WriteJsonFile(const std::string& path, const Json::Value& value, const std::vector<StreamedList>& lists);
 void WriteJsonFile(const std::string& path, const Json::Value& value, const StreamedList& list);
 void ReadJsonFile(const std::string& path, Json::Value& value);
 void ConvertStringToJson(const std::string& text, Json::Value& value);

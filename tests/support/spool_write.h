@@ -1,0 +1,40 @@
+// The write call of the summary records' spools (record_spool.h), replaced
+// for a test: ScopedSpoolWrite installs a function for its lifetime;
+// FailingFrom(n, error) makes a write that succeeds n times and then fails
+// every call with errno `error`, as a full disk does.
+//
+//   vorn_test::ScopedSpoolWrite full(vorn_test::FailingFrom(2, ENOSPC));
+#pragma once
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+
+#include "record_spool.h"
+
+namespace vorn_test {
+
+inline vorn::SpoolWriteFunction FailingFrom(std::size_t successfulWrites, int error) {
+    auto calls = std::make_shared<std::size_t>(0);
+    return [=](int fd, const void* data, std::size_t size) -> ssize_t {
+        if ((*calls)++ < successfulWrites) return ::write(fd, data, size);
+        errno = error;
+        return -1;
+    };
+}
+
+class ScopedSpoolWrite {
+public:
+    explicit ScopedSpoolWrite(vorn::SpoolWriteFunction function)
+        : previous_(vorn::SetSpoolWriteFunction(std::move(function))) {}
+    ~ScopedSpoolWrite() { vorn::SetSpoolWriteFunction(previous_); }
+    ScopedSpoolWrite(const ScopedSpoolWrite&) = delete;
+    ScopedSpoolWrite& operator=(const ScopedSpoolWrite&) = delete;
+
+private:
+    vorn::SpoolWriteFunction previous_;
+};
+
+}  // namespace vorn_test
