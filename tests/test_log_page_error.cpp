@@ -136,6 +136,39 @@ TEST_F(ErrorLog, LocationHalvesAndSentinelsOfTheFullWidthOnly) {
     EXPECT_EQ(entry["Namespace"].asString(), "4,294,967,294");
 }
 
+// The fields that share a word, each with its top bit set alone and with the
+// bits just above and just below it: Phase Tag (bit 0) and Status Field
+// (bits 15:1) of the status word; Byte Location (bits 7:0) and Bit Location
+// (bits 10:8) of the parameter error location.
+TEST_F(ErrorLog, FieldsOfASharedWordKeepToTheirBits) {
+    const struct {
+        uint16_t status;
+        uint16_t location;
+        const char* phaseTag;
+        const char* statusField;
+        const char* bit;
+        const char* byte;
+    } cases[] = {
+        {0x0001, 0x0000, "0x1", "0x0000", "0", "0"},
+        {0x0002, 0x0001, "0x0", "0x0001", "0", "1"},  // the word after the status word is not its bit 16
+        {0x8000, 0x0080, "0x0", "0x4000", "0", "128"},
+        {0x0000, 0x0100, "0x0", "0x0000", "1", "0"},
+        {0x0000, 0x0400, "0x0", "0x0000", "4", "0"},
+        {0x0000, 0x0800, "0x0", "0x0000", "0", "0"},
+        {0x0000, 0xF800, "0x0", "0x0000", "0", "0"},
+        {0xFFFF, 0xFFFE, "0x1", "0x7FFF", "7", "254"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.location));
+        ASSERT_EQ(Decode(Page().Le64(COUNT, 1).Le16(STATUS, c.status).Le16(LOCATION, c.location), Controller(V14, 0)), 0);
+        const Json::Value& entry = List()[0];
+        EXPECT_EQ(entry["Phase Tag"].asString(), c.phaseTag);
+        EXPECT_EQ(entry["Status Field"].asString(), c.statusField);
+        EXPECT_EQ(entry["Bit Location"].asString(), c.bit);
+        EXPECT_EQ(entry["Byte Location"].asString(), c.byte);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Version gates
 // ---------------------------------------------------------------------------
