@@ -158,8 +158,9 @@ TEST_F(FeatureValues, EachNoticeBitAloneEnablesOnlyItsOwnNotice) {
     }
 }
 
-// The parameters of one bit of the completion dword: the bit set alone gives
-// the text of a set bit, every other bit alone the text of a clear one.
+// The parameters of one bit of the completion dword: the bit set alone, or
+// with every other bit, gives the text of a set bit; every other bit alone, or
+// all of them together, the text of a clear one.
 TEST_F(FeatureValues, EachOneBitParameterReadsOnlyItsOwnBit) {
     const struct {
         uint8_t fid;
@@ -177,12 +178,15 @@ TEST_F(FeatureValues, EachOneBitParameterReadsOnlyItsOwnBit) {
         {0x13, "Predictable Latency Enable", 0, "Enabled", "Disabled"},
     };
     for (const auto& flag : flags) {
-        for (unsigned int bit = 0; bit < 32; ++bit) {
-            SCOPED_TRACE(std::string(flag.name) + ", bit " + std::to_string(bit));
+        const uint32_t own = 1u << flag.bit;
+        std::vector<std::pair<uint32_t, const char*>> dwords = {{~0u, flag.set}, {~own, flag.clear}};
+        for (unsigned int bit = 0; bit < 32; ++bit) dwords.push_back({1u << bit, bit == flag.bit ? flag.set : flag.clear});
+        for (const auto& dword : dwords) {
+            SCOPED_TRACE(std::string(flag.name) + ", dword " + std::to_string(dword.first));
             Reset();
-            drive_.SetFeature(flag.fid, 1u << bit);
+            drive_.SetFeature(flag.fid, dword.first);
             ASSERT_EQ(Run(flag.fid), 0);
-            EXPECT_EQ(Value(flag.name), bit == flag.bit ? flag.set : flag.clear);
+            EXPECT_EQ(Value(flag.name), dword.second);
         }
     }
 }

@@ -333,30 +333,59 @@ TEST_F(IdentifyNamespace, EachBitChangesExactlyItsEntries) {
         {NS::DLFEAT, 4, {"Namespace 1 Deallocate Guard Field"}},
         {NS::NSATTR, 0, {"Namespace 1 Write Protected"}},
     };
+    // Where every walked bit is set, a multi-bit field stays "Reserved" or the
+    // active format stays beyond the formats when one of its bits is cleared.
+    const struct {
+        std::size_t offset;
+        unsigned int bit;
+        Names names;
+    } decidedFromAllSet[] = {
+        {NS::FLBAS, 0, {"Namespace 1 Active LBA Format"}},
+        {NS::FLBAS, 1, {"Namespace 1 Active LBA Format"}},
+        {NS::FLBAS, 2, {"Namespace 1 Active LBA Format"}},
+        {NS::FLBAS, 3, {"Namespace 1 Active LBA Format"}},
+        {NS::DPS, 0, {}},
+        {NS::DPS, 1, {}},
+        {NS::DLFEAT, 0, {}},
+        {NS::DLFEAT, 1, {}},
+        {NS::DLFEAT, 2, {}},
+    };
     // Bytes 24 to 33 (NSFEAT to DLFEAT but NLBAF) and NSATTR.
     const struct {
         std::size_t offset;
         unsigned int bytes;
     } walked[] = {{NS::NSFEAT, 1}, {NS::FLBAS, 8}, {NS::NSATTR, 1}};
 
-    // A 1.4 controller (every gate passes) with a format in progress.
-    NamespaceImage baseline;
-    baseline.Le8(NS::FPI, 0x80);
-    ASSERT_EQ(Decode(baseline), 0);
-    const Json::Value before = Parameters();
-    for (const auto& field : walked) {
-        for (unsigned int bit = 0; bit < 8 * field.bytes; ++bit) {
-            const std::size_t byte = field.offset + bit / 8;
-            Names expected;
-            for (const auto& d : decided) {
-                if (d.offset == byte && d.bit == bit % 8) expected = d.names;
+    // A 1.4 controller (every gate passes): every walked bit clear but a
+    // format in progress, then every walked bit set. A bit that decides a
+    // one-bit entry must change it from either side, so that entry cannot
+    // take in a neighbouring bit either.
+    for (bool allSet : {false, true}) {
+        NamespaceImage baseline;
+        baseline.Le8(NS::FPI, 0x80);
+        if (allSet) {
+            for (const auto& field : walked) baseline.Fill(field.offset, field.bytes, 0xFF);
+        }
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(baseline), 0);
+        const Json::Value before = Parameters();
+        for (const auto& field : walked) {
+            for (unsigned int bit = 0; bit < 8 * field.bytes; ++bit) {
+                const std::size_t byte = field.offset + bit / 8;
+                Names expected;
+                for (const auto& d : decided) {
+                    if (d.offset == byte && d.bit == bit % 8) expected = d.names;
+                }
+                for (const auto& d : decidedFromAllSet) {
+                    if (allSet && d.offset == byte && d.bit == bit % 8) expected = d.names;
+                }
+                NamespaceImage flipped = baseline;
+                flipped.Le8(byte, static_cast<uint8_t>(flipped.Bytes()[byte] ^ (1u << (bit % 8))));
+                info_ = Json::Value();
+                ASSERT_EQ(Decode(flipped), 0);
+                EXPECT_EQ(vorn_test::ChangedParameterNames(before, Parameters()), expected)
+                    << (allSet ? "all set, " : "all clear, ") << "byte " << byte << " bit " << bit % 8;
             }
-            NamespaceImage flipped = baseline;
-            flipped.Le8(byte, static_cast<uint8_t>(flipped.Bytes()[byte] ^ (1u << (bit % 8))));
-            info_ = Json::Value();
-            ASSERT_EQ(Decode(flipped), 0);
-            EXPECT_EQ(vorn_test::ChangedParameterNames(before, Parameters()), expected)
-                << "byte " << byte << " bit " << bit % 8;
         }
     }
 }

@@ -175,16 +175,21 @@ const EffectBit EFFECT_BITS[] = {
 };
 
 // Every bit above CSUPP set alone: a named bit turns only its own member, and
-// a reserved bit or a CSE bit turns none of the one-bit members.
-TEST_F(FirmwareEffects, EachEffectBitAloneTurnsOnlyItsOwnMember) {
+// a reserved bit or a CSE bit turns none of the one-bit members. Every bit but
+// one set: only that bit's member is clear.
+TEST_F(FirmwareEffects, EachEffectBitTurnsOnlyItsOwnMember) {
     for (unsigned int bit = 1; bit < 32; ++bit) {
-        SCOPED_TRACE("bit " + std::to_string(bit));
-        ASSERT_EQ(Effects(ByteBuilder(4096).Le32(0, 1u | (1u << bit))), 0);
-        ASSERT_EQ(CommandLog().size(), 1u);
-        const Json::Value& entry = CommandLog()[0];
-        EXPECT_EQ(entry["Supported"].asString(), "Yes");
-        for (const EffectBit& effect : EFFECT_BITS) {
-            EXPECT_EQ(entry[effect.member].asString(), effect.bit == bit ? effect.set : effect.clear) << effect.member;
+        for (bool alone : {true, false}) {
+            SCOPED_TRACE("bit " + std::to_string(bit) + (alone ? " alone" : " clear"));
+            const uint32_t dword = alone ? 1u | (1u << bit) : ~(1u << bit);
+            ASSERT_EQ(Effects(ByteBuilder(4096).Le32(0, dword)), 0);
+            ASSERT_EQ(CommandLog().size(), 1u);
+            const Json::Value& entry = CommandLog()[0];
+            EXPECT_EQ(entry["Supported"].asString(), "Yes");
+            for (const EffectBit& effect : EFFECT_BITS) {
+                EXPECT_EQ(entry[effect.member].asString(), (effect.bit == bit) == alone ? effect.set : effect.clear)
+                    << effect.member;
+            }
         }
     }
 }
