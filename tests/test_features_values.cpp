@@ -141,20 +141,24 @@ TEST_F(FeatureValues, EachReportedNoticeAloneAddsOnlyItsOwnParameter) {
     }
 }
 
-// Each bit of the dword alone, on a controller that reports every notice:
-// exactly its own notice is enabled; bits 7:0 are the SMART warnings.
-TEST_F(FeatureValues, EachNoticeBitAloneEnablesOnlyItsOwnNotice) {
+// Each bit of the dword alone, and every bit but that one, on a controller
+// that reports every notice: exactly its own notice differs from the others;
+// bits 7:0 are the SMART warnings.
+TEST_F(FeatureValues, EachNoticeBitEnablesOnlyItsOwnNotice) {
     for (unsigned int bit = 0; bit < 32; ++bit) {
-        SCOPED_TRACE("bit " + std::to_string(bit));
-        Reset();
-        drive_.SetFeature(0x0B, 1u << bit);
-        idctrl_ = AllNoticesImage();
-        ASSERT_EQ(Run(0x0B), 0);
-        EXPECT_EQ(Parameters().size(), std::size(NOTICES) + 1u);
-        for (const Notice& notice : NOTICES) {
-            EXPECT_EQ(Value(notice.name), notice.dwordBit == bit ? "Enabled" : "Disabled") << notice.name;
+        for (bool alone : {true, false}) {
+            SCOPED_TRACE("bit " + std::to_string(bit) + (alone ? " alone" : " clear"));
+            const uint32_t dword = alone ? 1u << bit : ~(1u << bit);
+            Reset();
+            drive_.SetFeature(0x0B, dword);
+            idctrl_ = AllNoticesImage();
+            ASSERT_EQ(Run(0x0B), 0);
+            EXPECT_EQ(Parameters().size(), std::size(NOTICES) + 1u);
+            for (const Notice& notice : NOTICES) {
+                EXPECT_EQ(Value(notice.name), (notice.dwordBit == bit) == alone ? "Enabled" : "Disabled") << notice.name;
+            }
+            EXPECT_EQ(Value("SMART Critical Warning Notices Enable"), Hex2(dword & 0xFFu));
         }
-        EXPECT_EQ(Value("SMART Critical Warning Notices Enable"), Hex2(bit < 8 ? 1u << bit : 0u));
     }
 }
 

@@ -434,11 +434,12 @@ TEST_F(IdentifyDecode, EachCapabilityBitChangesExactlyItsEntries) {
         "SGL - MPTR containing an SGL Descriptor", "SGL - Address field specifies offset",
         "SGL - Transport SGL Data Block Descriptor"};
     // (first byte of the field, bit) -> the entries that bit decides
-    const struct {
+    struct Decided {
         std::size_t offset;
         unsigned int bit;
         std::set<std::string> names;
-    } decided[] = {
+    };
+    const Decided decided[] = {
         {ID::CMIC, 0, {"NVM Subsystem PCIe Ports"}},
         {ID::CMIC, 1, {"NVM Subsystem Controllers"}},
         {ID::CMIC, 2, {"Associated Function Type"}},
@@ -537,20 +538,45 @@ TEST_F(IdentifyDecode, EachCapabilityBitChangesExactlyItsEntries) {
                   {ID::FRMW, 2}, {ID::AVSCC, 2}, {ID::HCTMA, 2}, {ID::SANICAP, 4}, {ID::ANACAP, 1},
                   {ID::ONCS, 2}, {ID::FUSES, 2}, {ID::FNA, 2}, {ID::NVSCC, 2}, {ID::SGLS, 4}};
 
-    // A 1.4 drive (every gate passes) whose only other bit is SGL support.
-    IdentifyImage baseline(V14);
-    baseline.SetBit(ID::SGLS, 0);
-    const Json::Value before = DecodedParameters(baseline);
-    for (const auto& field : walked) {
-        for (unsigned int bit = 0; bit < 8 * field.bytes; ++bit) {
-            std::set<std::string> expected;
-            for (const auto& d : decided) {
-                if (d.offset + d.bit / 8 == field.offset + bit / 8 && d.bit % 8 == bit % 8) expected = d.names;
+    // Where every walked bit is set, these bits decide other entries: each
+    // NVMSR bit only its own entry, each VWCI count bit the count, and SGL
+    // support stays non-zero.
+    std::vector<Decided> decidedFromAllSet = {
+        {ID::NVMSR, 0, {"NVMe Storage Device (NVMESD)"}},
+        {ID::NVMSR, 1, {"NVMe Enclosure (NVMEE)"}},
+        {ID::SGLS, 0, {"SGL support in NVM command"}},
+    };
+    for (unsigned int bit = 0; bit < 7; ++bit) decidedFromAllSet.push_back({ID::VWCI, bit, {"VPD Write Cycles Remaining (VWCR)"}});
+
+    // A 1.4 drive (every gate passes) whose only other bit is SGL support,
+    // then one with every walked bit set. A bit that decides a one-bit entry
+    // must change it from either side, so that entry cannot take in a
+    // neighbouring bit either.
+    for (bool allSet : {false, true}) {
+        IdentifyImage baseline(V14);
+        baseline.SetBit(ID::SGLS, 0);
+        if (allSet) {
+            for (const auto& field : walked) baseline.Fill(field.offset, field.bytes, 0xFF);
+        }
+        const Json::Value before = DecodedParameters(baseline);
+        const auto decides = [](const Decided& d, std::size_t byte, unsigned int bit) {
+            return d.offset + d.bit / 8 == byte && d.bit % 8 == bit;
+        };
+        for (const auto& field : walked) {
+            for (unsigned int bit = 0; bit < 8 * field.bytes; ++bit) {
+                const std::size_t byte = field.offset + bit / 8;
+                std::set<std::string> expected;
+                for (const auto& d : decided) {
+                    if (decides(d, byte, bit % 8)) expected = d.names;
+                }
+                for (const auto& d : decidedFromAllSet) {
+                    if (allSet && decides(d, byte, bit % 8)) expected = d.names;
+                }
+                IdentifyImage flipped = baseline;
+                flipped.FlipBit(field.offset, bit);
+                EXPECT_EQ(vorn_test::ChangedParameterNames(before, DecodedParameters(flipped)), expected)
+                    << (allSet ? "all set, " : "all clear, ") << "byte " << byte << " bit " << bit % 8;
             }
-            IdentifyImage flipped = baseline;
-            flipped.FlipBit(field.offset, bit);
-            EXPECT_EQ(vorn_test::ChangedParameterNames(before, DecodedParameters(flipped)), expected)
-                << "byte " << field.offset + bit / 8 << " bit " << bit % 8;
         }
     }
 }

@@ -104,6 +104,17 @@ TEST_F(PersistentEventLog, EachSupportedEventBitHasItsOwnFlag) {
             EXPECT_EQ(Value(flag.first), flag.first == set.first ? "Supported" : "Not Supported")
                 << "bit " << int(set.second) << ": " << flag.first;
         }
+        // Every other bit of the bitmap set: only this flag is clear.
+        EventLogBuilder allBut;
+        for (unsigned int type = 0; type < 256; ++type) {
+            if (type != set.second) allBut.Supports(static_cast<uint8_t>(type));
+        }
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(allBut.Bytes()), 0);
+        for (const auto& flag : SUPPORTED_FLAGS) {
+            EXPECT_EQ(Value(flag.first), flag.first == set.first ? "Not Supported" : "Supported")
+                << "all but bit " << int(set.second) << ": " << flag.first;
+        }
     }
 }
 
