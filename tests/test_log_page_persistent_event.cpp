@@ -217,7 +217,7 @@ const EventCase EVENT_CASES[] = {
     {"thermal 00h 42h", 0x0D, Bytes({0x00, 0x42}), "Unknown type 66<br>Delta: 0 C ", "Good", {}},
     {"thermal FFh F5h", 0x0D, Bytes({0xFF, 0xF5}), "Vendor specific<br>Delta: -7 C ", "Good", {}},
     {"thermal 7Fh B0h", 0x0D, Bytes({0x7F, 0xB0}), "Exceeded Under temperature threshold<br>Delta: 127 C ", "Good", {}},
-    // Below bit 7 the delta is the low three bits only: bit 2 counts, bit 3 does not.
+    // With bit 7 set the delta is the negative of the low three bits: bit 2 counts, bit 3 does not.
     {"thermal 84h 01h", 0x0D, Bytes({0x84, 0x01}), "Exceeded WCTEMP threshold<br>Delta: -4 C ", "Good", {}},
     {"thermal 88h 01h", 0x0D, Bytes({0x88, 0x01}), "Exceeded WCTEMP threshold<br>Delta: 0 C ", "Good", {}},
     {"thermal 01h 89h", 0x0D, Bytes({0x01, 0x89}),
