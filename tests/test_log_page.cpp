@@ -233,15 +233,32 @@ TEST_F(LogPage, RefusedSizeFailsThePage) {
                             "Failed to read log page 0x0D : a size of 0 bytes is not a whole number of dwords"}));
 }
 
+// Every refused page is logged in the one form of the dispatcher, the
+// Persistent Event Log's header included.
 TEST_F(LogPage, DecoderThatRefusesAShortPageFailsWithOneLineAndNoDump) {
-    Want({"03h"}, true);
-    drive_.SetLogPage(0x03, ByteBuilder(512).Le8(0, 0x11).Bytes());
+    const struct {
+        unsigned int logId;
+        const char* setting;
+        unsigned int size;
+        const char* line;
+    } cases[] = {
+        {0x03, "03h", 256, "Failed to read log page 0x03 : 256 bytes read, 512 needed"},
+        {0x0D, "0Dh", 256, "Failed to read log page 0x0D : 256 bytes read, 512 needed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        log_.Clear();
+        info_ = Json::Value();
+        Want({c.setting}, true);
+        drive_.SetLogPage(static_cast<uint8_t>(c.logId), ByteBuilder(512).Le8(0, 0x11).Le64(8, 512).Bytes(),
+                          c.logId == 0x0D ? LSP_ESTABLISH : 0);
 
-    EXPECT_EQ(Get(0x03, 256), 1);
+        EXPECT_EQ(Get(c.logId, c.size), 1);
 
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Failed to read log page 0x03 : 256 bytes read, 512 needed"});
-    EXPECT_FALSE(info_.isMember("raw hex data"));
-    EXPECT_FALSE(info_["nvme"].isMember("parameters"));
+        EXPECT_EQ(Errors(), std::vector<std::string>{c.line});
+        EXPECT_FALSE(info_.isMember("raw hex data"));
+        EXPECT_FALSE(info_["nvme"].isMember("parameters"));
+    }
 }
 
 TEST_F(LogPage, ExceptionOfADecoderIsLoggedAndFailsThePage) {

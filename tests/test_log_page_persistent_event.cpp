@@ -449,7 +449,8 @@ TEST_F(PersistentEventLog, ShortPageDecodesNothingAndFails) {
     EXPECT_TRUE(Events().isArray());
     EXPECT_EQ(Events().size(), 0u);
     EXPECT_FALSE(info_["nvme"].isMember("parameters"));
-    EXPECT_TRUE(log_.Contains(plog::error, "Log page 0x0D: 511 bytes read, fewer than its 512-byte header"));
+    EXPECT_EQ(log_.Messages(plog::error),
+              std::vector<std::string>{"Failed to read log page 0x0D : 511 bytes read, 512 needed"});
 }
 
 // Random pages of random events and lengths, read to random sizes. Nothing may

@@ -220,7 +220,8 @@ TEST_F(NvmeInfo, FailedIdentifyControllerLeavesTheCapabilitiesEmptyUntilARead) {
                                          "Get Log Page 0x03"},
                                         UNGATED_FEATURES}));
         EXPECT_EQ(LogLengths(0x01), std::vector<uint64_t>({64u}));
-        EXPECT_EQ(Value("Unique Description").rfind("NVMe 0 : Unknown ", 0), 0u);
+        // No vendor and an empty model (not 40 NUL characters); NN 0 gives the size text 0GB.
+        EXPECT_EQ(Value("Unique Description"), "NVMe 0 : Unknown  0GB");
 
         // The next reading tries again and fills them.
         drive_.SetIdentifyController(vorn_test::FullImage().Bytes());
@@ -241,6 +242,77 @@ TEST_F(NvmeInfo, RefusedVersionStillFillsTheCapabilities) {
     EXPECT_EQ(Value("Model"), "");
     EXPECT_EQ(Value("Highest Version Detected"), "1.2.0");
     EXPECT_EQ(drive_.CommandsWithOpcode(vorn_test::OPCODE_IDENTIFY).size(), 2u);  // controller, namespace 1
+}
+
+// MN is padded with blanks by the NVMe standard, but NUL bytes stand in its
+// place on some drives: the parameter keeps the raw 40 bytes, the model texts
+// drop the padding of either kind.
+TEST_F(NvmeInfo, ModelTextsCarryNoNulPadding) {
+    const struct {
+        const char* label;
+        std::string mn;
+        const char* model;
+        const char* modelNoSpaces;
+        const char* unique;
+    } cases[] = {
+        {"NUL-padded", std::string("Example Drive 1TB") + std::string(23, '\0'), "Example Drive 1TB",
+         "Example_Drive_1TB", "NVMe 0 : Samsung Example Drive 1TB 1000GB"},
+        {"NULs then blanks", std::string(" Example\0\0", 10) + std::string(30, ' '), "Example", "Example",
+         "NVMe 0 : Samsung Example 1000GB"},
+        {"all zero", std::string(40, '\0'), "", "", "NVMe 0 : Samsung  1000GB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        idctrl_ = VORN_NVME_IDENTIFY_CONTROLLER_DATA();
+        ServeDrive(vorn_test::FullImage().Text(IDCTRL::MN, c.mn));
+
+        EXPECT_TRUE(Read());
+        EXPECT_EQ(Value("Model Number (MN)"), c.mn);
+        EXPECT_EQ(Value("Model"), c.model);
+        EXPECT_EQ(Value("Model No Spaces"), c.modelNoSpaces);
+        EXPECT_EQ(Value("Unique Description"), c.unique);
+    }
+}
+
+// NN comes from the drive: a failing controller that answers all ones must
+// not make a reading send billions of commands.
+TEST_F(NvmeInfo, NamespacesReadAreBounded) {
+    const struct {
+        uint32_t nn;
+        uint32_t read;
+    } cases[] = {
+        {3, 3},
+        {MAX_NAMESPACES_READ, MAX_NAMESPACES_READ},
+        {0xFFFFFFFEu, MAX_NAMESPACES_READ},
+        {0xFFFFFFFFu, MAX_NAMESPACES_READ},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nn);
+        log_.Clear();
+        idctrl_ = VORN_NVME_IDENTIFY_CONTROLLER_DATA();
+        drive_ = vorn_test::SimulatedNvmeController();
+        ServeDrive(vorn_test::FullImage().Le32(IDCTRL::NN, c.nn));
+        drive_.Serve([](const vorn_test::ReceivedCommand& command) {
+            return command.opcode == vorn_test::OPCODE_IDENTIFY && command.Cns() == vorn_test::CNS_NAMESPACE;
+        }, {Answer::Data(NamespaceImage(1000, 9))});
+
+        EXPECT_TRUE(Read());
+        std::vector<uint32_t> nsids;
+        for (const auto& command : drive_.CommandsWithOpcode(vorn_test::OPCODE_IDENTIFY)) {
+            if (command.Cns() == vorn_test::CNS_NAMESPACE) nsids.push_back(command.nsid);
+        }
+        ASSERT_EQ(nsids.size(), c.read);
+        EXPECT_EQ(nsids.front(), 1u);
+        EXPECT_EQ(nsids.back(), c.read);
+        EXPECT_EQ(Value("Size"), std::to_string(512000ull * c.read) + " Bytes");
+        EXPECT_EQ(Result(), "PASS");
+        std::vector<std::string> warnings;
+        if (c.read < c.nn) {
+            warnings.push_back("The controller reports " + std::to_string(c.nn) +
+                               " namespaces (NN); a reading identifies at most 1024, so namespaces 1 to 1024 are read");
+        }
+        EXPECT_EQ(log_.Messages(plog::warning), warnings);
+    }
 }
 
 TEST_F(NvmeInfo, StoredCapabilitiesGateLaterReadings) {
@@ -315,11 +387,15 @@ TEST_F(NvmeInfo, SizeBeyond64BitsSaturatesWithAWarning) {
                               "as that largest 64-bit value"));
 }
 
-TEST(NvmeInfoNamespaces, LastNamespaceIdNeverReachesTheBroadcastId) {
+TEST(NvmeInfoNamespaces, LastNamespaceIdIsNnUpToTheBound) {
     EXPECT_EQ(vorn::LastNamespaceId(0), 0u);
     EXPECT_EQ(vorn::LastNamespaceId(3), 3u);
-    EXPECT_EQ(vorn::LastNamespaceId(0xFFFFFFFEu), 0xFFFFFFFEu);
-    EXPECT_EQ(vorn::LastNamespaceId(0xFFFFFFFFu), 0xFFFFFFFEu);
+    EXPECT_EQ(vorn::LastNamespaceId(MAX_NAMESPACES_READ - 1), MAX_NAMESPACES_READ - 1);
+    EXPECT_EQ(vorn::LastNamespaceId(MAX_NAMESPACES_READ), MAX_NAMESPACES_READ);
+    EXPECT_EQ(vorn::LastNamespaceId(MAX_NAMESPACES_READ + 1), MAX_NAMESPACES_READ);
+    // Never the broadcast id.
+    EXPECT_EQ(vorn::LastNamespaceId(0xFFFFFFFEu), MAX_NAMESPACES_READ);
+    EXPECT_EQ(vorn::LastNamespaceId(0xFFFFFFFFu), MAX_NAMESPACES_READ);
 }
 
 TEST(NvmeInfoNamespaces, SizeIsNszeTimesTheBlockSizeOfTheFormatInUse) {
@@ -374,17 +450,22 @@ TEST(NvmeInfoUniqueDescription, VendorTakenOutOfTheModelAndSizeAddedOnce) {
         const char* model;
         const char* sizeText;
         const char* expected;
+        char pad = ' ';
     } cases[] = {
         {0x8086, "Intel Example Drive", "1000GB", "NVMe 0 : Intel Example Drive 1000GB"},
         {0x8086, "INTEL EXAMPLE", "1000GB", "NVMe 0 : Intel EXAMPLE 1000GB"},
         {0x144D, "Example 1000GB", "1000GB", "NVMe 0 : Samsung Example 1000GB"},
         {0x144D, "Example 1000GB", "", "NVMe 0 : Samsung Example 1000GB"},
         {0x1234, "  Example  ", "512GB", "NVMe 0 : Unknown Example 512GB"},
+        // NUL bytes pad like blanks: all-zero data gives an empty model.
+        {0x8086, "Intel Example Drive", "1000GB", "NVMe 0 : Intel Example Drive 1000GB", '\0'},
+        {0x0000, "", "", "NVMe 0 : Unknown ", '\0'},
+        {0x0000, "", "0GB", "NVMe 0 : Unknown  0GB", '\0'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         std::string mn = c.model;
-        mn.resize(40, ' ');
+        mn.resize(40, c.pad);
         const IdentifyImage image = IdentifyImage().Le16(IDCTRL::SSVID, c.ssvid).Text(IDCTRL::MN, mn);
         EXPECT_EQ(vorn::GetUniqueDescription(image, "0", c.sizeText), c.expected);
     }

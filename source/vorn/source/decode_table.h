@@ -141,12 +141,19 @@ void AddMembers(Context& context, const DecodeRow<Context> (&rows)[N], Json::Val
     }
 }
 
+// The start of every error line of a log page that was not read or not
+// decoded ("Failed to read log page 0x0D : "), followed by the reason: one
+// form for the reader, the dispatcher and the decoders.
+inline std::string LogPageFailurePrefix(unsigned int logId) {
+    return "Failed to read log page " + ToHexString(logId, 2) + " : ";
+}
+
 // Whether the `bytesRead` bytes read of log page `logId` hold the `needed`
 // bytes that its decoder reads; logs the failure when they do not.
 inline bool LogPageHolds(unsigned int logId, uint64_t bytesRead, uint64_t needed) {
     if (bytesRead >= needed) return true;
-    VLOG_ERROR("Failed to read log page " + ToHexString(logId, 2) + " : " + std::to_string(bytesRead) +
-               " bytes read, " + std::to_string(needed) + " needed");
+    VLOG_ERROR(LogPageFailurePrefix(logId) + std::to_string(bytesRead) + " bytes read, " + std::to_string(needed) +
+               " needed");
     return false;
 }
 

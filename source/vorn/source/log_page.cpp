@@ -39,8 +39,6 @@ constexpr std::size_t TOTAL_LOG_LENGTH_OFFSET = 8;
 
 std::string PageName(unsigned int logId) { return ToHexString(logId, 2); }
 
-std::string FailurePrefix(unsigned int logId) { return "Failed to read log page " + PageName(logId) + " : "; }
-
 // "read log page 02h": the two hexadecimal digits without "0x".
 std::string ReadSetting(unsigned int logId) { return "read log page " + PageName(logId).substr(2) + "h"; }
 
@@ -124,12 +122,12 @@ int ReadLogPage(unsigned int logId, unsigned int size, NVME_ID fd, unsigned char
     // NUMD is a 0's based dword count: a size below one dword would wrap it
     // and ask the drive for far more than the buffer holds.
     if (size < 4 || size % 4 != 0) {
-        VLOG_ERROR(FailurePrefix(logId) + "a size of " + std::to_string(size) +
+        VLOG_ERROR(LogPageFailurePrefix(logId) + "a size of " + std::to_string(size) +
                    " bytes is not a whole number of dwords");
         return EINVAL;
     }
     if (buffer == nullptr) {
-        VLOG_ERROR(FailurePrefix(logId) + "no buffer for " + std::to_string(size) + " bytes");
+        VLOG_ERROR(LogPageFailurePrefix(logId) + "no buffer for " + std::to_string(size) + " bytes");
         return EINVAL;
     }
     // A short transfer must not leave older bytes behind.
@@ -144,7 +142,7 @@ int ReadLogPage(unsigned int logId, unsigned int size, NVME_ID fd, unsigned char
 
 int GetLogPage(unsigned int logId, unsigned int size, NVME_ID fd, Json::Value& info, Json::Value& commandTimes,
                const Json::Value& settings, const VORN_NVME_IDENTIFY_CONTROLLER_DATA& idctrl) {
-    const std::string failure = FailurePrefix(logId);
+    const std::string failure = LogPageFailurePrefix(logId);
     bool wanted = false;
     if (RunGuarded(failure, [&]() { wanted = settings[ReadSetting(logId)].asBool(); return 0; }) != 0) return 1;
     if (!wanted) return 0;

@@ -16,6 +16,8 @@ namespace {
 
 using namespace PERSISTENT_EVENT_LOG;
 
+constexpr unsigned int PERSISTENT_EVENT_LOG_ID = 0x0D;
+
 // Time stamps carry attributes above bit 47.
 constexpr Field TIMESTAMP_MS = Bits(TIMESTAMP, 8, 0, 48);
 constexpr uint64_t TIMESTAMP_MASK = (uint64_t{1} << 48) - 1;
@@ -394,11 +396,9 @@ int ConvertLogPage0D(Json::Value& info, const VORN_NVME_LOGPAGE_0D_DATA* page,
                     const VORN_NVME_IDENTIFY_CONTROLLER_DATA&, uint32_t bytesRead) {
     Json::Value& list = info["nvme"]["event log"];
     list = Json::Value(Json::arrayValue);
-    if (page == nullptr || bytesRead < HEADER_LENGTH) {
-        VLOG_ERROR("Log page 0x0D: " + std::to_string(bytesRead) + " bytes read, fewer than its " +
-                   std::to_string(HEADER_LENGTH) + "-byte header");
-        return 1;
-    }
+    // Without its header there is nothing to decode: the refusal is logged as
+    // every other page's is.
+    if (!LogPageHolds(PERSISTENT_EVENT_LOG_ID, page == nullptr ? 0 : bytesRead, HEADER_LENGTH)) return 1;
     // Never beyond the structure, whatever the caller says it read.
     const std::size_t size = std::min<std::size_t>(bytesRead, VORN_NVME_LOGPAGE_0D_DATA::LENGTH);
     Json::Value& parameters = info["nvme"]["parameters"];

@@ -87,8 +87,9 @@ std::string Fixed(double value, int decimals) {
     return text.str();
 }
 
-std::string Trimmed(std::string text) {
-    Trim(text);
+// A text field of Identify Controller data without its padding.
+std::string WithoutPadding(std::string text) {
+    TrimPadding(text);
     return text;
 }
 
@@ -102,7 +103,9 @@ int ReadControllerParameters(NVME_ID fd, IdentifyData& data, Json::Value& info, 
     readSucceeded = CommandsSucceededSince(Commands(info), first);
 
     const Json::Value& modelNumber = Member(Member(Member(info, "nvme"), "parameters"), "Model Number (MN)");
-    const std::string model = Trimmed(Member(modelNumber, "value").asString());
+    // The parameter keeps the field's raw 40 bytes; the model is without the
+    // blanks or NUL bytes that pad it.
+    const std::string model = WithoutPadding(Member(modelNumber, "value").asString());
     std::string modelNoSpaces = model;
     for (char& c : modelNoSpaces) {
         if (c == ' ') c = '_';
@@ -113,23 +116,28 @@ int ReadControllerParameters(NVME_ID fd, IdentifyData& data, Json::Value& info, 
     return result;
 }
 
-// Step: the namespaces 1 to NN, one zeroed buffer at a time. Every namespace
-// whose Identify Namespace command succeeded adds its size; the size
-// parameters follow. Returns the number of failed namespaces; `sizeText`
-// receives the size text.
+// Step: the namespaces 1 to NN (at most MAX_NAMESPACES_READ of them), one
+// zeroed buffer at a time. Every namespace whose Identify Namespace command
+// succeeded adds its size; the size parameters follow. Returns the number of
+// failed namespaces; `sizeText` receives the size text.
 int ReadNamespaces(NVME_ID fd, const IdentifyData& idctrl, Json::Value& info, bool logHexData,
                    unsigned int& highestVersion, Json::Value& commandTimes, std::string& sizeText) {
     const unsigned int controllerVersion = idctrl.U32(IDCTRL::VER);
-    const uint64_t last = LastNamespaceId(idctrl.U32(IDCTRL::NN));
+    const uint32_t reported = idctrl.U32(IDCTRL::NN);
+    const uint32_t last = LastNamespaceId(reported);
+    if (last < reported) {
+        VLOG_WARNING("The controller reports " + std::to_string(reported) +
+                     " namespaces (NN); a reading identifies at most " + std::to_string(MAX_NAMESPACES_READ) +
+                     ", so namespaces 1 to " + std::to_string(last) + " are read");
+    }
     int errors = 0;
     uint64_t total = 0;
     bool saturated = false;
-    // 64-bit, so that the loop ends also when the last id is the largest 32-bit one.
-    for (uint64_t nsid = 1; nsid <= last; ++nsid) {
+    for (uint32_t nsid = 1; nsid <= last; ++nsid) {
         NamespaceData data;
         const Json::ArrayIndex first = Commands(info).size();
-        errors += GetIdentifyNamespace(fd, data, static_cast<unsigned int>(nsid), info, logHexData,
-                                       controllerVersion, highestVersion, commandTimes);
+        errors += GetIdentifyNamespace(fd, data, nsid, info, logHexData, controllerVersion, highestVersion,
+                                       commandTimes);
         if (!CommandsSucceededSince(Commands(info), first)) continue;
         const boost::multiprecision::uint128_t bytes = NamespaceSizeBytes(data, nsid);
         if (bytes > LARGEST_SIZE - total) {
@@ -289,7 +297,7 @@ bool GetNvmeInfo(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& idctrl, const J
 }
 
 uint32_t LastNamespaceId(uint32_t numberOfNamespaces) {
-    return numberOfNamespaces < ALL_NAMESPACES ? numberOfNamespaces : ALL_NAMESPACES - 1u;
+    return numberOfNamespaces < MAX_NAMESPACES_READ ? numberOfNamespaces : MAX_NAMESPACES_READ;
 }
 
 boost::multiprecision::uint128_t NamespaceSizeBytes(const VORN_NVME_IDENTIFY_NAMESPACE_DATA& data, uint64_t nsid) {
@@ -315,7 +323,8 @@ std::string AddSizeParameters(uint64_t totalBytes, Json::Value& parameters) {
 std::string GetUniqueDescription(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& idctrl, const std::string& drive,
                                  const std::string& sizeText) {
     const std::string vendor = LookupPciVendor(ToHexString(idctrl.U16(IDCTRL::SSVID), 4));
-    const std::string model(reinterpret_cast<const char*>(idctrl.Bytes(IDCTRL::MN, 40)), 40);
+    const std::string model =
+        WithoutPadding(std::string(reinterpret_cast<const char*>(idctrl.Bytes(IDCTRL::MN, 40)), 40));
     return "NVMe " + drive + " : " + VendorModelText(vendor, model, sizeText);
 }
 

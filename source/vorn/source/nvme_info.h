@@ -1,8 +1,9 @@
 // The NVMe information document: one complete reading of a drive.
 //
 // vorn::GetNvmeInfo drives every reader and decoder in a fixed order
-// (Identify Controller, Identify Namespace 1 to NN, the log pages, the
-// features), adds the calculated parameters and sets the document's verdict.
+// (Identify Controller, Identify Namespace 1 to NN but at most
+// MAX_NAMESPACES_READ, the log pages, the features), adds the calculated
+// parameters and sets the document's verdict.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +37,8 @@ namespace vorn {
 bool GetNvmeInfo(NVME_ID fd, VORN_NVME_IDENTIFY_CONTROLLER_DATA& idctrl, const Json::Value& settings,
                  Json::Value& commandTimes, Json::Value& info);
 
-// The last namespace id a reading identifies: NN, but never the broadcast
-// id FFFFFFFFh.
+// The last namespace id a reading identifies: NN, but never more than
+// MAX_NAMESPACES_READ (so never the broadcast id FFFFFFFFh either).
 uint32_t LastNamespaceId(uint32_t numberOfNamespaces);
 
 // NSZE × 2^LBADS of the LBA format in use, in bytes (exact: below 2^127). An
@@ -50,7 +51,8 @@ boost::multiprecision::uint128_t NamespaceSizeBytes(const VORN_NVME_IDENTIFY_NAM
 std::string AddSizeParameters(uint64_t totalBytes, Json::Value& parameters);
 
 // "NVMe <drive> : <vendor> <model>", followed by " <size text>" unless the
-// model already holds it; vendor (by SSVID) and model (MN) come from `idctrl`.
+// model already holds it; vendor (by SSVID) and model (MN without its blank or
+// NUL padding) come from `idctrl`.
 std::string GetUniqueDescription(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& idctrl, const std::string& drive,
                                  const std::string& sizeText);
 

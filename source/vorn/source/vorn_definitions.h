@@ -26,6 +26,10 @@ constexpr uint32_t MAX_LOGPAGE1_ERRORS = 256;
 constexpr uint32_t MAX_TEMP_SENSORS = 8;
 constexpr uint32_t MAXIMUM_FIRMWARE_SLOTS = 7;
 constexpr uint32_t MAX_SELF_TESTS = 20;
+// Namespaces a reading identifies at most (nsid 1 to this bound): NN comes from
+// the drive, and a failing controller that answers all ones would otherwise
+// make one reading send billions of commands.
+constexpr uint32_t MAX_NAMESPACES_READ = 1024;
 constexpr uint32_t LOGPAGE_01_LENGTH = 16384;
 constexpr uint32_t LOGPAGE_02_LENGTH = 512;
 constexpr uint32_t LOGPAGE_03_LENGTH = 512;
@@ -188,6 +192,19 @@ static inline void RightTrim(std::string& text) {
 static inline void Trim(std::string& text) {
     LeftTrim(text);
     RightTrim(text);
+}
+
+// The padding of an NVMe text field: blanks as the NVMe standard asks, or the
+// NUL bytes that some drives leave (and all-zero data holds).
+static inline bool IsPadding(char c) { return c == '\0' || IsSpace(c); }
+
+// Removes leading and trailing padding (white space and NUL bytes).
+static inline void TrimPadding(std::string& text) {
+    std::string::size_type end = text.size();
+    while (end > 0 && IsPadding(text[end - 1])) --end;
+    std::string::size_type first = 0;
+    while (first < end && IsPadding(text[first])) ++first;
+    text = text.substr(first, end - first);
 }
 
 static inline void RemoveCommas(std::string& text) {
