@@ -274,6 +274,8 @@ TEST_F(FeatureValues, TemperatureThresholdsOfTheCompositeTemperature) {
          {{"Composite Temperature Over Threshold", "70 C"}, {"Composite Temperature Under Threshold", "70 C"}}},
         {"0 K", 0x04, 0, {},
          {{"Composite Temperature Over Threshold", "-273 C"}, {"Composite Temperature Under Threshold", "-273 C"}}},
+        {"the top bit of TMPTH counts, bit 16 does not", 0x04, 0x00018000, {},
+         {{"Composite Temperature Over Threshold", "32,495 C"}, {"Composite Temperature Under Threshold", "32,495 C"}}},
     });
 }
 
