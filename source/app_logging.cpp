@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <json/json.h>
@@ -18,6 +21,18 @@ const char* const TRACE_FILE_NAME = "quorvex.trace.log";
 // file or a link (the link itself, not its target).
 void RemoveOldTraceFile(const std::string& path) {
     (void)::unlink(path.c_str());
+}
+
+// Creates and removes a file of a unique name in the directory: for root,
+// access() says nothing about a read-only mount, only a real creation does.
+// Returns 0, or the errno value of the failed creation.
+int ProbeFileCreation(const std::filesystem::path& directory) {
+    std::string name = (directory / ".quorvex-probe-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());  // O_CREAT | O_EXCL: never an existing file
+    if (fd < 0) return errno;
+    (void)::unlink(name.c_str());
+    (void)::close(fd);
+    return 0;
 }
 
 }  // namespace
@@ -54,17 +69,26 @@ void ExportParameters() {
     vorn::WriteJsonFile(PARAMETER_LIST_FILE, listDocument);
 }
 
-bool SetUpLogDirectory(const std::string& text, std::string& absolute) {
+LogDirectorySetUp SetUpLogDirectory(const std::string& text) {
     const std::filesystem::path directory = std::filesystem::absolute(text);
-    absolute = directory.string();
+    LogDirectorySetUp setUp{directory.string(), ""};
     std::error_code error;
     // MakeDirectoryTree also accepts a plain file of that name: only a
     // directory can hold the trace file and the documents.
-    if (vorn::MakeDirectoryTree(absolute) != 0 || !std::filesystem::is_directory(directory, error)) return false;
+    if (vorn::MakeDirectoryTree(setUp.absolute) != 0 || !std::filesystem::is_directory(directory, error)) {
+        setUp.failure = "Failed to make log directory: " + setUp.absolute;
+        return setUp;
+    }
+    // Found now, before any drive command, not when the summary is written
+    // after a sanitize has run with no trace of it.
+    if (const int reason = ProbeFileCreation(directory); reason != 0) {
+        setUp.failure = "Failed to write to log directory: " + setUp.absolute + " (" + std::strerror(reason) + ")";
+        return setUp;
+    }
     TRACELOG_NAME = (directory / TRACE_FILE_NAME).string();
     RemoveOldTraceFile(TRACELOG_NAME);
     vorn::logging::SetTraceFileName(TRACELOG_NAME);
-    return true;
+    return setUp;
 }
 
 void LogOpeningRecords(const std::string& commandLineText) {

@@ -24,12 +24,21 @@ void SetLogSeverity(plog::Severity severity);
 // vorn::VornError.
 void ExportParameters();
 
+// What the log directory step found: the absolute directory text, and the
+// usage error that ends start-up when the run's files cannot go there.
+struct LogDirectorySetUp {
+    std::string absolute;
+    std::string failure;  // "" when the trace file moved into the directory
+};
+
 // Makes the log directory text absolute (joined to the working directory
 // without normalising: "." gives "<cwd>/.") and creates it with its missing
-// parents. When it is a directory afterwards, the trace file moves into it,
-// new for this run, and true is returned; otherwise the trace file stays in
-// the working directory and false is returned. absolute receives the text.
-bool SetUpLogDirectory(const std::string& text, std::string& absolute);
+// parents, then checks that a file can be created in it. When it can, the
+// trace file moves into it, new for this run. Otherwise the trace file stays
+// in the working directory and failure holds "Failed to make log directory:
+// <absolute>" (no directory there) or "Failed to write to log directory:
+// <absolute> (<reason>)" (a read-only mount, no write permission).
+LogDirectorySetUp SetUpLogDirectory(const std::string& text);
 
 // The trace-only record "Command '<command line>'" and the three banner lines.
 void LogOpeningRecords(const std::string& commandLineText);

@@ -10,12 +10,13 @@ void GetAppParameters(unsigned int argc, const char** argv, Json::Value& setting
     vorn::ExpandParameterInfo();
     const CommandLine line = ReadCommandLine(argc, argv);
 
-    std::string logDirectory;
-    const bool logDirectoryMade = SetUpLogDirectory(line.logDirectory, logDirectory);
+    const LogDirectorySetUp logDirectory = SetUpLogDirectory(line.logDirectory);
     LogOpeningRecords(line.text);
     // The banner and the trace file come first, so that these reports land in it.
     if (!line.invalidArguments.empty()) throw vorn::UsageError(line.invalidArguments);
-    if (!logDirectoryMade) throw vorn::UsageError("Failed to make log directory: " + logDirectory);
+    // Before the command file and the drive: no drive command runs without
+    // a place for its record.
+    if (!logDirectory.failure.empty()) throw vorn::UsageError(logDirectory.failure);
 
-    BuildSettings(line, logDirectory, settings);
+    BuildSettings(line, logDirectory.absolute, settings);
 }

@@ -28,6 +28,12 @@
 volatile std::sig_atomic_t GLOBAL_EXIT_GRACEFULLY = 0;
 volatile std::sig_atomic_t CTRL_C_PRESSES = 0;
 
+namespace {
+
+std::sig_atomic_t g_ctrlCNoticesTold = 0;  // presses whose notice is logged
+
+}  // namespace
+
 void handleCtrlC(int) {
     if (CTRL_C_PRESSES < SIG_ATOMIC_MAX) CTRL_C_PRESSES = CTRL_C_PRESSES + 1;
     GLOBAL_EXIT_GRACEFULLY = 1;
@@ -39,6 +45,19 @@ void InstallCtrlCHandler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     (void)sigaction(SIGINT, &action, nullptr);
+}
+
+void LogCtrlCNotices() {
+    for (const std::sig_atomic_t presses = CTRL_C_PRESSES; g_ctrlCNoticesTold < presses; ++g_ctrlCNoticesTold) {
+        VLOG_INFO(" ");
+        VLOG_INFO(" <CTRL C> detected, gracefully exiting");
+    }
+}
+
+void ResetCtrlCPresses() {
+    GLOBAL_EXIT_GRACEFULLY = 0;
+    CTRL_C_PRESSES = 0;
+    g_ctrlCNoticesTold = 0;
 }
 
 namespace {
@@ -175,23 +194,13 @@ struct ReadSettings {
     }
 };
 
-// The notices of Ctrl-C presses, logged by the loop where it reads the flag
-// (a signal handler cannot take the logger's lock).
-class CtrlCNotices {
-public:
-    // Whether Ctrl-C was pressed; logs the notice of every press not yet told.
-    bool Pressed() {
-        const bool pressed = GLOBAL_EXIT_GRACEFULLY != 0;
-        for (const std::sig_atomic_t presses = CTRL_C_PRESSES; told_ < presses; ++told_) {
-            VLOG_INFO(" ");
-            VLOG_INFO(" <CTRL C> detected, gracefully exiting");
-        }
-        return pressed;
-    }
-
-private:
-    std::sig_atomic_t told_ = 0;
-};
+// Whether Ctrl-C was pressed; tells the presses not yet told. The flag is
+// read first: a press that comes after it is told here or at the end of the run.
+bool CtrlCPressed() {
+    const bool pressed = GLOBAL_EXIT_GRACEFULLY != 0;
+    LogCtrlCNotices();
+    return pressed;
+}
 
 // The open drive; closed when the command leaves, also by a failure.
 class OpenDrive {
@@ -376,7 +385,6 @@ Outcome EndOfRun(const ReadSettings& read, uint64_t failures, uint64_t completed
 int RunRead(Json::Value& settings) {
     VLOG_VERBOSE("read command started...");
     InstallCtrlCHandler();
-    CtrlCNotices ctrlC;
     VORN_NVME_IDENTIFY_CONTROLLER_DATA idctrl;  // all zero until a reading fills it
 
     Json::Value summary;
@@ -436,7 +444,7 @@ int RunRead(Json::Value& settings) {
             LabelCompareTypes(sample);
         }
 
-        const bool write = ctrlC.Pressed() || (failed && failures < read.failLimit) || n == 1 || n == read.samples ||
+        const bool write = CtrlCPressed() || (failed && failures < read.failLimit) || n == 1 || n == read.samples ||
                            (read.logSampleRate != 0 && n % read.logSampleRate == 0);
         if (write) vorn::WriteJsonFile(SampleFilePath(read, n), sample);
         details["sample"].append(
@@ -446,7 +454,7 @@ int RunRead(Json::Value& settings) {
         commandLog.Take(commandTimes);
         if (failed) ++failures;
         ++completed;
-        if (ctrlC.Pressed()) break;
+        if (CtrlCPressed()) break;
 
         schedule.WaitForDeadline(n);
         timestamp = vorn::GetTimestamp(false);
@@ -454,7 +462,7 @@ int RunRead(Json::Value& settings) {
             LogProgress(n, schedule, showTemperature, sample);
         }
     }
-    (void)ctrlC.Pressed();  // the notices of presses during the last wait
+    LogCtrlCNotices();  // the presses during the last wait
 
     drive.Close();
     details["end time"] = vorn::GetTimestamp(false);

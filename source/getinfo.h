@@ -11,8 +11,8 @@
 
 // Ctrl-C (SIGINT) asks the sampling loop to stop after the sample in
 // progress. The handler that Read installs only sets these two (nothing else
-// is async-signal-safe); the loop logs the notices of the presses where it
-// reads the flag. 0 when the program starts; the flag is never cleared.
+// is async-signal-safe); the notices of the presses are logged outside it, by
+// LogCtrlCNotices. 0 when the program starts; the flag is never cleared.
 extern volatile std::sig_atomic_t GLOBAL_EXIT_GRACEFULLY;
 extern volatile std::sig_atomic_t CTRL_C_PRESSES;  // stops at SIG_ATOMIC_MAX
 
@@ -22,6 +22,17 @@ void handleCtrlC(int);
 // Installs handleCtrlC for SIGINT for the rest of the process; system calls
 // that a press interrupts are restarted.
 void InstallCtrlCHandler();
+
+// Logs " " and " <CTRL C> detected, gracefully exiting" (info, main logger)
+// once for every press not yet told. The count of notices told is kept for
+// the whole process, so that the read loop (where it reads the flag) and the
+// end of the run (before its end line, on every path) together tell every
+// press exactly once.
+void LogCtrlCNotices();
+
+// Forgets every press and every notice told (tests run many commands in one
+// process).
+void ResetCtrlCPresses();
 
 // The sample record of one sample for "read details"/"sample": "message",
 // "return code", "timestamp" (taken before the sample began), "run time" (from

@@ -7,6 +7,7 @@
 #include "app_parameters.h"
 #include "commands.h"
 #include "exit_status.h"
+#include "getinfo.h"
 #include "json_member.h"
 #include "usage.h"
 #include "vorn_definitions.h"
@@ -102,6 +103,10 @@ int RunQuorvex(int argc, const char** argv) {
         LogUnexpectedFailure(" Unknown exception type", MAIN_OTHER_EXCEPTION_LINE);
         status = exit_status::LIBRARY_ERROR;
     }
+    // Presses the read loop did not tell (during the preparation of a run that
+    // then failed, during the end lines and the summary): told here, before
+    // the run's last line, whatever way the run ended.
+    LogCtrlCNotices();
     LogEndLine(status);
     return status;
 }

@@ -141,15 +141,16 @@ TEST_F(FeatureTest, ClearCapabilitySendsNothing) {
     }
 }
 
-TEST_F(FeatureTest, KeepAliveIsReadForAnyNonZeroGranularity) {
+TEST_F(FeatureTest, KeepAliveIsReadOnlyForAGranularityOfExactlyOne) {
     drive_.SetFeature(0x0F, 1500);
     for (uint16_t kas : {1, 2, 0xFFFF}) {
         SCOPED_TRACE("KAS " + std::to_string(kas));
         Reset();
         idctrl_ = vorn_test::AllFeaturesImage().Le16(ID::KAS, kas);
         EXPECT_EQ(Run(0x0F), 0);
-        EXPECT_EQ(drive_.Commands().size(), 1u);
-        EXPECT_EQ(Value("Keep Alive Timeout (KATO)"), "1,500 mS");
+        EXPECT_EQ(drive_.Commands().size(), kas == 1 ? 1u : 0u);
+        EXPECT_EQ(Has("Keep Alive Timeout (KATO)"), kas == 1);
+        if (kas == 1) EXPECT_EQ(Value("Keep Alive Timeout (KATO)"), "1,500 mS");
     }
 }
 

@@ -62,9 +62,11 @@ protected:
         std::fclose(console_);
         fs::remove_all(dir_);
     }
-    void Init(bool colour) {
+    // The trace file's warnings go to the console file too.
+    void Init(bool colour, const std::string& tracePath = "") {
+        const std::string path = tracePath.empty() ? TracePath() : tracePath;
         vorn::logging::InitLoggers(std::make_shared<vorn::logging::ColorConsoleSink>(console_, colour),
-                                   std::make_shared<vorn::logging::TraceFileSink>(TracePath()));
+                                   std::make_shared<vorn::logging::TraceFileSink>(path, console_, colour));
     }
     std::string TracePath() const { return (dir_ / "quorvex.trace.log").string(); }
 
@@ -169,7 +171,48 @@ TEST_F(Loggers, TraceFileIsNotOpenedThroughASymbolicLink) {
     Init(false);
     VLOG_INFO("lost");
     EXPECT_EQ(ReadFile(target), "kept");
-    EXPECT_EQ(ReadAll(console_), "lost\n");
+    // Lost, but not silently.
+    EXPECT_EQ(ReadAll(console_),
+              "Failed to open trace file: " + TracePath() + " (Too many levels of symbolic links)\nlost\n");
+}
+
+TEST_F(Loggers, TraceFileThatCannotBeOpenedIsReportedOncePerPath) {
+    const fs::path gone = dir_ / "gone";
+    fs::create_directory(gone);
+    const std::string first = (gone / "quorvex.trace.log").string();
+    Init(true, first);
+    fs::remove(gone);  // the directory disappears before the first record
+    VLOG_INFO("one");
+    VLOG_ERROR("two");
+    const std::string second = (dir_ / "missing" / "other.log").string();
+    vorn::logging::SetTraceFileName(second);
+    VLOG_INFO("three");
+    VLOG_INFO("four");
+    vorn::logging::SetTraceFileName(TracePath());
+    VLOG_INFO("five");
+    const std::string warning = "\x1b[93m", reset = "\x1b[0m\x1b[0K", red = "\x1b[91m";
+    const auto notFound = [&](const std::string& path) {
+        return warning + "Failed to open trace file: " + path + " (No such file or directory)\n" + reset;
+    };
+    EXPECT_EQ(ReadAll(console_), notFound(first) + "one\n" + reset + red + "two\n" + reset + notFound(second) +
+                                     "three\n" + reset + "four\n" + reset + "five\n" + reset);
+    EXPECT_NE(ReadFile(TracePath()).find("]  five\n"), std::string::npos);
+}
+
+TEST_F(Loggers, TraceFileThatCannotBeWrittenIsReportedOnce) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Init(false, "/dev/full");
+    VLOG_INFO("one");
+    VLOG_WARNING("two");
+    EXPECT_EQ(ReadAll(console_), "Failed to write to trace file: /dev/full (No space left on device)\none\ntwo\n");
+}
+
+TEST_F(Loggers, NoTraceFileNoWarning) {
+    Init(false);
+    vorn::logging::SetTraceFileName("");  // as the tests' log capture has it
+    VLOG_INFO("console only");
+    EXPECT_EQ(ReadAll(console_), "console only\n");
+    EXPECT_FALSE(fs::exists(TracePath()));
 }
 
 TEST_F(Loggers, TraceLevelSetsBothLoggers) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -319,13 +320,51 @@ TEST(Program, LogDirectory) {
          StartUpLines("0"), traceIn("logs/new")},
         {"a directory whose parents are missing, ending in /.", withRead(none), {"read", "-d", "logs/a/."}, ANY_STATUS,
          StartUpLines("0"), traceIn("logs/a")},
+        {"an existing directory", withRead([](Workspace& w) { w.work.Directory("/logs"); }), {"read", "-d", "logs"},
+         ANY_STATUS, StartUpLines("0"), traceIn("logs")},
         {"a regular file", withRead([](Workspace& w) { w.File("plain", "x"); }), {"read", "-d", "plain"}, 16,
          "{BANNER}" + UsageError("Failed to make log directory: {CWD}/plain\n")},
+        {"a directory that cannot be made (under a regular file)", withRead([](Workspace& w) { w.File("plain", "x"); }),
+         {"read", "-d", "plain/logs"}, 16, "{BANNER}" + UsageError("Failed to make log directory: {CWD}/plain/logs\n")},
         {"unrecognised arguments are reported first", withRead([](Workspace& w) { w.File("plain", "x"); }),
          {"read", "-d", "plain", "-z"}, 16, "{BANNER}" + UsageError("Invalid parameter on command line: '-z'\n\n")},
         {"-d -v: a directory named -v, logging at info", withRead(none), {"read", "-d", "-v"}, ANY_STATUS,
          StartUpLines("0"), traceIn("-v")},
     });
+}
+
+// A log directory that exists but cannot be written (here a read-only mount)
+// ends start-up like one that cannot be made, before the command file is read
+// and before any drive is looked for; the trace file stays in the working
+// directory.
+TEST(Program, LogDirectoryThatCannotBeWritten) {
+    std::string unshare;
+    for (const char* path : {"/usr/bin/unshare", "/bin/unshare"}) {
+        if (unshare.empty() && fs::exists(path)) unshare = path;
+    }
+    if (unshare.empty()) GTEST_SKIP() << "no unshare to make a private mount namespace";
+    Workspace w;
+    WithReadFile(w);
+    w.work.Directory("/logs");
+    const std::string logs = w.Path("logs");
+    // The read-only bind mount exists only in the mount namespace of the run.
+    const std::string mountReadOnly = "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\"";
+    const std::string probe = "'" + unshare + "' -m /bin/sh -c '" + mountReadOnly + "' '" + logs + "' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "mounting is not permitted here";
+
+    const std::vector<std::string> launcher{unshare, "-m", "/bin/sh", "-c", mountReadOnly + " && exec \"$@\"", logs};
+    const ProgramRun run = vorn_test::RunProgram(w.work.Root(), w.host.Root(), {"read", "-d", "logs"}, "idle", launcher);
+    EXPECT_EQ(run.status, 16);
+    EXPECT_EQ(run.errors, "");
+    // Exactly this console: no command file line, no drive line, no command.
+    EXPECT_EQ(Console(run), w.Expand("{BANNER}" + UsageError("Failed to write to log directory: {CWD}/logs "
+                                                             "(Read-only file system)\n") +
+                                     "[FAIL] quorvex returned 16\n"));
+    EXPECT_TRUE(fs::is_empty(logs));
+    const std::string trace = ReadWholeFile(w.Path(TRACE));
+    EXPECT_NE(trace.find("Failed to write to log directory: " + w.Cwd() + "/logs (Read-only file system)"),
+              std::string::npos);
+    EXPECT_EQ(trace.find("Command file:"), std::string::npos);
 }
 
 TEST(Program, TraceFileFollowsTheLogDirectory) {

@@ -85,15 +85,13 @@ public:  // the tables of cases set the fixture up through lambdas
     }
     void TearDown() override {
         sigaction(SIGINT, &previousAction_, nullptr);
-        GLOBAL_EXIT_GRACEFULLY = 0;
-        CTRL_C_PRESSES = 0;
+        ResetCtrlCPresses();
     }
 
     // A new run: one sample of 1000 ms that passes, an empty log directory,
     // Ctrl-C not pressed.
     void Reset() {
-        GLOBAL_EXIT_GRACEFULLY = 0;
-        CTRL_C_PRESSES = 0;
+        ResetCtrlCPresses();
         host_.File("/dev/nvme0", "");
         for (const auto& entry : fs::directory_iterator(Dir())) fs::remove_all(entry.path());
         Smarts({Smart()});
@@ -487,6 +485,39 @@ TEST_F(ReadCommand, CtrlCEndsTheRunAfterTheSampleInProgress) {
     }
 }
 
+// The loop tells the presses it sees; a later one (during the end lines) and
+// one before a failure that ends the command wait for the end of the run,
+// which tells each exactly once.
+TEST_F(ReadCommand, CtrlCNoticesAreToldOnceAcrossTheLoopAndTheEndOfTheRun) {
+    {
+        SCOPED_TRACE("pressed during sample 1, and again during the end lines");
+        Set(2, 1000);
+        OnCommand([](int index) {
+            if (index == 0) PressCtrlC();
+        });
+        log_.OnLine([](const vorn_test::LogCapture::Line& line) {
+            if (line.message.rfind(" Summary File", 0) == 0) PressCtrlC();
+        });
+        EXPECT_EQ(Run(), 0);
+        log_.OnLine(nullptr);
+        EXPECT_EQ(Notices(), 1);
+        LogCtrlCNotices();
+        LogCtrlCNotices();
+        EXPECT_EQ(Notices(), 2);
+    }
+    {
+        SCOPED_TRACE("pressed before a preparation failure");
+        Reset();
+        settings_["rules file"] = PathOf("none");
+        InstallCtrlCHandler();  // as Read has it when it loads the rules file
+        PressCtrlC();
+        EXPECT_THROW(Run(), vorn::UsageError);
+        EXPECT_EQ(Notices(), 0);
+        LogCtrlCNotices();
+        EXPECT_EQ(Notices(), 1);
+    }
+}
+
 TEST_F(ReadCommand, FailuresThatEndTheCommandWriteNothing) {
     enum class Kind { Usage, Library, Unexpected };
     struct Case {
@@ -590,9 +621,11 @@ public:
         work_.RawFile("/limits.rules.json", R"({"rules": ["'Composite Temperature' < 80 C"]})");
     }
 
-    vorn_test::ProgramRun Run(const std::string& controller) {
+    vorn_test::ProgramRun Run(const std::string& controller, const std::vector<std::string>& more = {}) {
         work_.RawFile("/read.cmd.json", Json::writeString(Json::StreamWriterBuilder(), command_));
-        return vorn_test::RunProgram(work_.Root(), host_.Root(), {"read", "-d", "logs"}, controller);
+        std::vector<std::string> arguments{"read", "-d", "logs"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return vorn_test::RunProgram(work_.Root(), host_.Root(), arguments, controller);
     }
     std::string Cwd() const { return fs::canonical(work_.Root()).string(); }
     std::vector<std::string> Lines(const vorn_test::ProgramRun& run) const {
@@ -650,6 +683,40 @@ TEST_F(ReadProgram, CtrlCDuringTheFirstWaitEndsAfterTheNextSample) {
     EXPECT_TRUE(Has(run, " No errors found on 2 samples"));
     EXPECT_EQ(LogFiles(), (std::vector<std::string>{"nvme.info.sample-1.json", "nvme.info.sample-2.json",
                                                      "read.summary.json"}));
+}
+
+// Presses the loop does not see (the run fails before it, or it has ended) are
+// told by the end of the run: each once, right before the end line.
+TEST_F(ReadProgram, EveryCtrlCIsToldBeforeTheEndLine) {
+    struct Case {
+        const char* name;
+        const char* controller;
+        std::string rules;  // the rules file's text
+        std::vector<std::string> arguments;
+        int status;
+        int presses;
+        std::string before;  // the line before the notices
+    };
+    const std::string rules = R"({"rules": ["'Composite Temperature' < 80 C"]})";
+    const Case cases[] = {
+        {"while the rules file is read, then a rule is refused", "read-ctrl-c-reading-rules",
+         R"({"rules": ["Composite Temperature < 80 C"]})", {"-x"}, 16, 1, ""},  // the refusal ends in a line break
+        {"during the end lines", "read-ctrl-c-at-summary-file-line", rules, {}, 0, 1, " "},
+        {"during the end lines and during the summary", "read-ctrl-c-in-end-lines-and-summary", rules, {}, 0, 2, " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        work_.RawFile("/limits.rules.json", c.rules);
+        const vorn_test::ProgramRun run = Run(c.controller, c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        std::vector<std::string> lines = Lines(run);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), NOTICE), c.presses);
+        std::vector<std::string> last{c.before};
+        for (int i = 0; i < c.presses; ++i) last.insert(last.end(), {" ", NOTICE});
+        last.push_back(std::string(c.status == 0 ? "[PASS]" : "[FAIL]") + " quorvex returned " + std::to_string(c.status));
+        ASSERT_GE(lines.size(), last.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()), last);
+    }
 }
 
 TEST_F(ReadProgram, FailedSamplesAtTheFailLimitEndWith22) {

@@ -11,6 +11,14 @@
 //
 // The fixture "idle" registers nothing: every admin command gets the
 // controller's default answer (NVMe status 0x4002).
+//
+// onConsoleLine, when a fixture sets it, runs after every console line of the
+// run with the line's text (inside the log call), for instance to press
+// Ctrl-C while the program is at that line:
+//
+//   seams.onConsoleLine = [](const std::string& line) {
+//       if (line.rfind(" Summary File", 0) == 0) std::raise(SIGINT);
+//   };
 #pragma once
 
 #include <functional>
@@ -21,9 +29,12 @@
 
 namespace vorn_test {
 
+using ConsoleHook = std::function<void(const std::string& line)>;
+
 struct ProgramSeams {
     SimulatedNvmeController& controller;
     FakeClock& clock;
+    ConsoleHook& onConsoleLine;
 };
 
 using ProgramFixture = std::function<void(ProgramSeams& seams)>;

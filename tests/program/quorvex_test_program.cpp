@@ -7,7 +7,10 @@
 // DIR stands for "/" (the tests build it with FakeHostTree); NAME is a fixture
 // of program_fixtures.h (default "idle"). The program path that quorvex sees
 // is "quorvex". Exit status: quorvex's, or 125 for a wrong invocation.
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "program_fixtures.h"
 #include "run_quorvex.h"
 #include "simulated_controller.h"
+#include "vorn_definitions.h"
+#include "vorn_log.h"
 
 namespace {
 
@@ -24,6 +29,30 @@ constexpr int WRONG_INVOCATION = 125;
 int Refuse(const std::string& text) {
     std::fprintf(stderr, "quorvex_test_program: %s\n", text.c_str());
     return WRONG_INVOCATION;
+}
+
+// The program's console with the fixture's hook after every line.
+class HookedConsoleSink : public vorn::logging::ColorConsoleSink {
+public:
+    HookedConsoleSink(bool colour, vorn_test::ConsoleHook hook)
+        : ColorConsoleSink(stdout, colour), hook_(std::move(hook)) {}
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        ColorConsoleSink::sink_it_(msg);
+        hook_(vorn::logging::ToRecord(msg).message);
+    }
+
+private:
+    vorn_test::ConsoleHook hook_;
+};
+
+// The loggers as the program makes them, but with the hooked console; the
+// program's own set-up then finds them made and keeps them.
+void HookConsole(const vorn_test::ConsoleHook& hook) {
+    const bool terminal = isatty(fileno(stdout)) == 1;
+    vorn::logging::InitLoggers(std::make_shared<HookedConsoleSink>(terminal, hook),
+                               std::make_shared<vorn::logging::TraceFileSink>(TRACELOG_NAME, stdout, terminal));
 }
 
 }  // namespace
@@ -50,8 +79,10 @@ int main(int argc, char* argv[]) {
 
     vorn_test::SimulatedNvmeController controller;
     vorn_test::FakeClock clock;
-    vorn_test::ProgramSeams seams{controller, clock};
+    vorn_test::ConsoleHook onConsoleLine;
+    vorn_test::ProgramSeams seams{controller, clock, onConsoleLine};
     (*fixture)(seams);
+    if (onConsoleLine) HookConsole(onConsoleLine);
     const vorn_test::ScopedIoctl ioctlSeam(controller);
     const vorn_test::ScopedWaitClock clockSeam(clock);
     const vorn_test::ScopedRootPrefix rootSeam(root);

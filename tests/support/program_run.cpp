@@ -45,9 +45,11 @@ std::string ReadCapture(int fd) {
 }  // namespace
 
 ProgramRun RunProgram(const std::string& workingDirectory, const std::string& root,
-                      const std::vector<std::string>& arguments, const std::string& controller) {
+                      const std::vector<std::string>& arguments, const std::string& controller,
+                      const std::vector<std::string>& launcher) {
     const std::string program = ProgramPath().string();
-    std::vector<std::string> words{program, "--root", root, "--controller", controller, "--"};
+    std::vector<std::string> words = launcher;
+    words.insert(words.end(), {program, "--root", root, "--controller", controller, "--"});
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

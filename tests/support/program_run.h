@@ -21,8 +21,12 @@ struct ProgramRun {
     std::string errors;   // standard error
 };
 
+// launcher: words put before the program's own command line, the first an
+// absolute path (e.g. {"/usr/bin/unshare", "-m", ...} to run it in a mount
+// namespace of its own); none: the program itself.
 ProgramRun RunProgram(const std::string& workingDirectory, const std::string& root,
-                      const std::vector<std::string>& arguments, const std::string& controller = "idle");
+                      const std::vector<std::string>& arguments, const std::string& controller = "idle",
+                      const std::vector<std::string>& launcher = {});
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);

@@ -78,7 +78,8 @@ std::vector<uint8_t> SampleSelfTestLog() {
 
 IdentifyImage SampleIdentify(uint32_t numberOfNamespaces) {
     IdentifyImage image = FullImage(2);
-    image.Le32(IDCTRL::NN, numberOfNamespaces).U8(IDCTRL::ELPE, 3).Le32(IDCTRL::PELS, 1);
+    // KAS 1: the Keep Alive Timer feature is read only for that granularity.
+    image.Le32(IDCTRL::NN, numberOfNamespaces).U8(IDCTRL::ELPE, 3).Le32(IDCTRL::PELS, 1).Le16(IDCTRL::KAS, 1);
     return image;
 }
 

@@ -31,7 +31,7 @@ std::vector<uint8_t> SampleApstTable();
 std::vector<uint8_t> SampleHostMemoryBufferAttributes();
 
 // The full 1.4 Identify Controller test image with NN namespaces and ELPE 3,
-// PELS 1.
+// PELS 1, KAS 1.
 IdentifyImage SampleIdentify(uint32_t numberOfNamespaces);
 
 // Serves Identify Controller (SampleIdentify), namespaces 1 to NN (1 TB each

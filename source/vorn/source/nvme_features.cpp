@@ -336,10 +336,18 @@ struct DataStructure {
 };
 constexpr DataStructure NO_DATA{0, "", nullptr};
 
+// The Identify Controller condition of an optional feature: its field is not
+// 0 or, when `required` is not 0, holds exactly that value. NO_FIELD: always.
+struct Capability {
+    Field field;
+    uint64_t required = 0;
+    constexpr Capability(Field condition, uint64_t value = 0) : field(condition), required(value) {}
+};
+
 struct Feature {
     unsigned int fid;
     const char* title;  // the dump key after "Feature NNh: "
-    Field capability;   // read only when this Identify Controller field is not 0; NO_FIELD: always
+    Capability capability;  // read only when the Identify Controller data meets it
     void (*decode)(const Reading& reading, Json::Value& parameters);
     DataStructure data = NO_DATA;
     bool asksResult = true;  // false: the command asks for no completion dword
@@ -350,7 +358,10 @@ struct Feature {
 constexpr Field ALWAYS_READ = NO_FIELD;
 
 bool IsSupported(const Feature& feature, const Data& idctrl) {
-    return feature.capability.width == 0 || FieldValue(idctrl.raw, sizeof idctrl.raw, feature.capability) != 0;
+    const Capability& capability = feature.capability;
+    if (capability.field.width == 0) return true;
+    const uint64_t value = FieldValue(idctrl.raw, sizeof idctrl.raw, capability.field);
+    return capability.required == 0 ? value != 0 : value == capability.required;
 }
 
 std::vector<FeatureCommand> CommandsOf(const Feature& feature, const Json::Value& parameters) {
@@ -421,9 +432,10 @@ const Feature HOST_MEMORY_BUFFER{0x0D, "Host Memory Buffer", Whole(IDCTRL::HMPRE
 const Feature TIMESTAMP_FEATURE{0x0E, "Timestamp", Bit(IDCTRL::ONCS, 6),
                                 [](const Reading& r, Json::Value& p) { AddDataRows(r, TIMESTAMP_ROWS, p); },
                                 {8, "", [](const Data&) { return uint32_t{8}; }}, /* asksResult */ false};
-// KAS is the keep alive granularity in 100 ms units: any value but 0 means
-// the controller supports keep alive.
-const Feature KEEP_ALIVE{0x0F, "Keep Alive Timer", Whole(IDCTRL::KAS, 2), DecodeResult<KEEP_ALIVE_ROWS>};
+// Read only when KAS (the keep alive granularity, in 100 ms units) is exactly
+// 1: a controller with any other granularity, 0 or not, is not asked.
+const Feature KEEP_ALIVE{0x0F, "Keep Alive Timer", Capability(Whole(IDCTRL::KAS, 2), 1),
+                         DecodeResult<KEEP_ALIVE_ROWS>};
 const Feature THERMAL_MANAGEMENT{0x10, "Host Controlled Thermal Management", Bit(IDCTRL::HCTMA, 0),
                                  DecodeResult<THERMAL_MANAGEMENT_ROWS>};
 const Feature NON_OPERATIONAL_POWER_STATE{0x11, "Non-Operational Power State Config", Bit(IDCTRL::CTRATT, 1),

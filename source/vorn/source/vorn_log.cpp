@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace vorn {
@@ -44,7 +45,22 @@ constexpr const char* CONSOLE_RESET = "\x1b[0m\x1b[0K";
 
 constexpr const char UTF8_BOM[] = "\xEF\xBB\xBF";
 
-void WriteText(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
+// Whether the whole text went to the stream (errno tells why when not).
+bool WriteText(std::FILE* out, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+// A console line, in its severity's colour when `colour` is set.
+void WriteConsoleLine(std::FILE* out, bool colour, plog::Severity severity, const std::string& line) {
+    if (colour) {
+        for (const auto& codes : CONSOLE_COLOURS) {
+            if (codes.severity == severity) std::fputs(codes.before, out);
+        }
+    }
+    (void)WriteText(out, line);
+    if (colour) std::fputs(CONSOLE_RESET, out);
+    std::fflush(out);
+}
 
 }  // namespace
 
@@ -117,14 +133,7 @@ plog::Record ToRecord(const spdlog::details::log_msg& msg) {
 // ---------------------------------------------------------------------------
 void ColorConsoleSink::sink_it_(const spdlog::details::log_msg& msg) {
     const plog::Record record = ToRecord(msg);
-    if (colour_) {
-        for (const auto& colour : CONSOLE_COLOURS) {
-            if (colour.severity == record.severity) std::fputs(colour.before, out_);
-        }
-    }
-    WriteText(out_, plog::VornFormatter::format(record));
-    if (colour_) std::fputs(CONSOLE_RESET, out_);
-    std::fflush(out_);
+    WriteConsoleLine(out_, colour_, record.severity, plog::VornFormatter::format(record));
 }
 
 // ---------------------------------------------------------------------------
@@ -141,31 +150,49 @@ void TraceFileSink::setFileName(const std::string& path) {
         file_ = nullptr;
     }
     path_ = path;
+    warned_ = false;
 }
 
-void TraceFileSink::open() {
+bool TraceFileSink::open() {
     // The program runs as root in directories that others may write: a
     // symbolic link at the trace file's name is not followed (the record is
     // lost instead), and an existing file is only appended to.
     const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return;
+    if (fd < 0) {
+        WarnOnce("Failed to open", errno);
+        return false;
+    }
     file_ = ::fdopen(fd, "ab");
     if (file_ == nullptr) {
+        WarnOnce("Failed to open", errno);
         ::close(fd);
-        return;
+        return false;
     }
     std::fseek(file_, 0, SEEK_END);
     if (std::ftell(file_) == 0) {
         std::fputs(UTF8_BOM, file_);
-        WriteText(file_, plog::VornTxtFormatter::header());
+        (void)WriteText(file_, plog::VornTxtFormatter::header());
     }
+    return true;
+}
+
+void TraceFileSink::WarnOnce(const char* what, int error) {
+    if (warned_ || console_ == nullptr) return;
+    warned_ = true;
+    const std::string reason = error != 0 ? std::strerror(error) : "unknown error";
+    WriteConsoleLine(console_, colour_, plog::warning,
+                     std::string(what) + " trace file: " + path_ + " (" + reason + ")\n");
 }
 
 void TraceFileSink::sink_it_(const spdlog::details::log_msg& msg) {
-    if (file_ == nullptr) open();
-    if (file_ == nullptr) return;  // the record is lost; the next one tries again
-    WriteText(file_, plog::VornTxtFormatter::format(ToRecord(msg)));
-    std::fflush(file_);
+    if (path_.empty()) return;                  // no trace file
+    if (file_ == nullptr && !open()) return;    // the record is lost; the next one tries again
+    errno = 0;
+    const bool written = WriteText(file_, plog::VornTxtFormatter::format(ToRecord(msg)));
+    if (std::fflush(file_) != 0 || !written) {
+        WarnOnce("Failed to write to", errno);
+        std::clearerr(file_);  // a later record may get through (space freed)
+    }
 }
 
 void TraceFileSink::flush_() {
@@ -178,7 +205,8 @@ void TraceFileSink::flush_() {
 void InitLoggers() {
     if (g_loggers[MAIN_LOGGER]) return;
     const bool terminal = isatty(fileno(stdout)) == 1;
-    InitLoggers(std::make_shared<ColorConsoleSink>(stdout, terminal), std::make_shared<TraceFileSink>(TRACELOG_NAME));
+    InitLoggers(std::make_shared<ColorConsoleSink>(stdout, terminal),
+                std::make_shared<TraceFileSink>(TRACELOG_NAME, stdout, terminal));
 }
 
 void InitLoggers(std::shared_ptr<spdlog::sinks::sink> console, std::shared_ptr<TraceFileSink> traceFile) {

@@ -121,10 +121,16 @@ private:
 // Trace file sink: formats with VornTxtFormatter. The file is opened when the
 // first record arrives after a path was given, appended to (never through a
 // symbolic link), and begins with the UTF-8 byte-order mark when it is empty on
-// opening. Every line is flushed.
+// opening. Every line is flushed. An empty path stands for no file (tests).
+//
+// A file that cannot be opened or written is reported once per path, as a
+// warning line on `console` (coloured when `colour` is set), so that a run
+// never loses its trace silently. The line is written straight to the stream:
+// the sink runs inside the loggers and must not log through them.
 class TraceFileSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    explicit TraceFileSink(std::string path) : path_(std::move(path)) {}
+    explicit TraceFileSink(std::string path, std::FILE* console = stderr, bool colour = false)
+        : path_(std::move(path)), console_(console), colour_(colour) {}
     ~TraceFileSink() override;
     // Points the sink at another file; the current file is closed.
     void setFileName(const std::string& path);
@@ -134,14 +140,19 @@ protected:
     void flush_() override;
 
 private:
-    void open();
+    bool open();
+    // The warning "<what> trace file: <path> (<reason>)", once per path.
+    void WarnOnce(const char* what, int error);
     std::string path_;
     std::FILE* file_ = nullptr;
+    std::FILE* console_;
+    bool colour_;
+    bool warned_ = false;
 };
 
 // Creates both loggers on the first call (later calls change nothing): the
-// console sink on stdout, the trace file sink on TRACELOG_NAME, both loggers at
-// info severity.
+// console sink on stdout, the trace file sink on TRACELOG_NAME (its warnings
+// on stdout too), both loggers at info severity.
 void InitLoggers();
 // The same with the given sinks (tests).
 void InitLoggers(std::shared_ptr<spdlog::sinks::sink> console, std::shared_ptr<TraceFileSink> traceFile);
