@@ -3,6 +3,7 @@
 // feature's data structure.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,12 +103,179 @@ TEST_F(FeatureValues, FeaturesOneToEleven) {
     });
 }
 
+// The notices of the Asynchronous Event Configuration (0Bh): the dword bit of
+// each and the Identify Controller bit that says the controller has it.
+struct Notice {
+    const char* name;
+    unsigned int dwordBit;
+    std::size_t identifyField;
+    unsigned int identifyBit;
+};
+
+const Notice NOTICES[] = {
+    {"Endurance Group Aggregate Log Change Notices Enable", 14, ID::OAES, 14},
+    {"LBA Status Information Notices Enable", 13, ID::OAES, 13},
+    {"Predictable Latency Aggregate Log Change Notices Enable", 12, ID::OAES, 12},
+    {"Asymmetric Namespace Access Change Notices Enable", 11, ID::CMIC, 3},
+    {"Telemetry Log Notices Enable", 10, ID::LPA, 3},
+    {"Firmware Activation Notices Enable", 9, ID::OAES, 9},
+    {"Namespace Attribute Notices Enable", 8, ID::OAES, 8},
+};
+
+std::string Hex2(unsigned int value) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[(value >> 4) & 0xF] + digits[value & 0xF];
+}
+
+// Each Identify Controller bit alone adds exactly its own notice.
+TEST_F(FeatureValues, EachReportedNoticeAloneAddsOnlyItsOwnParameter) {
+    for (const Notice& notice : NOTICES) {
+        SCOPED_TRACE(notice.name);
+        Reset();
+        drive_.SetFeature(0x0B, 0xFFFFFFFF);
+        idctrl_ = vorn_test::AllFeaturesImage().SetBit(notice.identifyField, notice.identifyBit);
+        ASSERT_EQ(Run(0x0B), 0);
+        EXPECT_EQ(Parameters().size(), 2u);
+        EXPECT_EQ(Value(notice.name), "Enabled");
+        EXPECT_EQ(Value("SMART Critical Warning Notices Enable"), "0xFF");
+    }
+}
+
+// Each bit of the dword alone, and every bit but that one, on a controller
+// that reports every notice: exactly its own notice differs from the others;
+// bits 7:0 are the SMART warnings.
+TEST_F(FeatureValues, EachNoticeBitEnablesOnlyItsOwnNotice) {
+    for (unsigned int bit = 0; bit < 32; ++bit) {
+        for (bool alone : {true, false}) {
+            SCOPED_TRACE("bit " + std::to_string(bit) + (alone ? " alone" : " clear"));
+            const uint32_t dword = alone ? 1u << bit : ~(1u << bit);
+            Reset();
+            drive_.SetFeature(0x0B, dword);
+            idctrl_ = AllNoticesImage();
+            ASSERT_EQ(Run(0x0B), 0);
+            EXPECT_EQ(Parameters().size(), std::size(NOTICES) + 1u);
+            for (const Notice& notice : NOTICES) {
+                EXPECT_EQ(Value(notice.name), (notice.dwordBit == bit) == alone ? "Enabled" : "Disabled") << notice.name;
+            }
+            EXPECT_EQ(Value("SMART Critical Warning Notices Enable"), Hex2(dword & 0xFFu));
+        }
+    }
+}
+
+// The parameters of one bit of the completion dword: the bit set alone, or
+// with every other bit, gives the text of a set bit; every other bit alone, or
+// all of them together, the text of a clear one.
+TEST_F(FeatureValues, EachOneBitParameterReadsOnlyItsOwnBit) {
+    const struct {
+        uint8_t fid;
+        const char* name;
+        unsigned int bit;
+        const char* set;
+        const char* clear;
+    } flags[] = {
+        {0x05, "Deallocated or Unwritten Logical Block Error Enable (DULBE)", 16, "Enabled", "Disabled"},
+        {0x06, "Volatile Write Cache Enable (WCE)", 0, "Enabled", "Disabled"},
+        {0x0A, "Disable Normal (DN)", 0, "Supported", "Not Supported"},
+        {0x0C, "Autonomous Power State Transition Enable (APSTE)", 0, "Enabled", "Disabled"},
+        {0x0D, "Enable Host Memory (EHM)", 0, "Enabled", "Disabled"},
+        {0x11, "Non-Operational Power State Permissive Mode Enable (NOPPME)", 0, "Enabled", "Disabled"},
+        {0x13, "Predictable Latency Enable", 0, "Enabled", "Disabled"},
+    };
+    for (const auto& flag : flags) {
+        const uint32_t own = 1u << flag.bit;
+        std::vector<std::pair<uint32_t, const char*>> dwords = {{~0u, flag.set}, {~own, flag.clear}};
+        for (unsigned int bit = 0; bit < 32; ++bit) dwords.push_back({1u << bit, bit == flag.bit ? flag.set : flag.clear});
+        for (const auto& dword : dwords) {
+            SCOPED_TRACE(std::string(flag.name) + ", dword " + std::to_string(dword.first));
+            Reset();
+            drive_.SetFeature(flag.fid, dword.first);
+            ASSERT_EQ(Run(flag.fid), 0);
+            EXPECT_EQ(Value(flag.name), dword.second);
+        }
+    }
+}
+
+// Fields of several bits: each with its top bit set alone, and with the bits
+// just above and just below it, which must not change it.
+TEST_F(FeatureValues, FieldsOfSeveralBitsKeepToTheirBits) {
+    const auto timestamp = [](uint64_t ms, uint8_t attributes) {
+        return ByteBuilder(8).Le64(0, ms).Le8(6, attributes).Bytes();
+    };
+    Check({
+        {"burst bit 2 alone", 0x01, 0x00000004, {},
+         {{"Arbitration Burst (AB)", "4 (2^4=16)"}, {"Low Priority Weight (LPW)", "1"},
+          {"Medium Priority Weight (MPW)", "1"}, {"High Priority Weight (HPW)", "1"}}},
+        {"top bit of each weight", 0x01, 0x80808000, {},
+         {{"Arbitration Burst (AB)", "0 (2^0=1)"}, {"Low Priority Weight (LPW)", "129"},
+          {"Medium Priority Weight (MPW)", "129"}, {"High Priority Weight (HPW)", "129"}}},
+        {"bit 8 alone is the low weight's", 0x01, 0x00000100, {},
+         {{"Arbitration Burst (AB)", "0 (2^0=1)"}, {"Low Priority Weight (LPW)", "2"},
+          {"Medium Priority Weight (MPW)", "1"}, {"High Priority Weight (HPW)", "1"}}},
+        {"top bit of the power state", 0x02, 0x00000010, {},
+         {{"Current Power State (PS)", "16"}, {"Workload Hint (WH)", "0"}}},
+        {"bit 5 is the workload hint's", 0x02, 0x00000020, {},
+         {{"Current Power State (PS)", "0"}, {"Workload Hint (WH)", "1"}}},
+        {"top bit of the workload hint", 0x02, 0x00000080, {},
+         {{"Current Power State (PS)", "0"}, {"Workload Hint (WH)", "4"}}},
+        {"bit 8 is neither", 0x02, 0xFFFFFF00, {},
+         {{"Current Power State (PS)", "0"}, {"Workload Hint (WH)", "0"}}},
+        {"TLER top bit", 0x05, 0x00008000, {},
+         {{"Time Limited Error Recovery (TLER)", "3,276,800 mS"},
+          {"Deallocated or Unwritten Logical Block Error Enable (DULBE)", "Disabled"}}},
+        {"top bit of time and threshold", 0x08, 0x00008080, {},
+         {{"Aggregation Time (TIME)", "12,800 uS"}, {"Aggregation Threshold (THR)", "129"}}},
+        {"bit 8 is the time's", 0x08, 0x00000100, {},
+         {{"Aggregation Time (TIME)", "100 uS"}, {"Aggregation Threshold (THR)", "1"}}},
+        {"bit 16 is neither", 0x08, 0xFFFF0000, {},
+         {{"Aggregation Time (TIME)", "No Delay"}, {"Aggregation Threshold (THR)", "1"}}},
+        {"top bit of TMT2, below TMT1", 0x10, 0x00008000, {},
+         {{"Thermal Management Temperature 1 (TMT1)", "Disabled"},
+          {"Thermal Management Temperature 2 (TMT2)", "32,495 C"}}},
+        {"bit 16 is TMT1's", 0x10, 0x00010000, {},
+         {{"Thermal Management Temperature 1 (TMT1)", "-272 C"},
+          {"Thermal Management Temperature 2 (TMT2)", "Disabled"}}},
+        {"top bit of the read recovery level", 0x12, 0x00000008, {}, {{"Read Recovery Level (RRL)", "8"}}},
+        {"top bit of the window select", 0x14, 0x00000005, {}, {{"Predictable Latency Mode Window Select", "Reserved"}}},
+        {"top bit with window 2", 0x14, 0x00000006, {}, {{"Predictable Latency Mode Window Select", "Reserved"}}},
+        {"bit 3 is not the window's", 0x14, 0xFFFFFFF9, {},
+         {{"Predictable Latency Mode Window Select", "Deterministic Window (DTWIN)"}}},
+        {"top bit of the report interval, below the poll interval", 0x15, 0x00008000, {},
+         {{"LBA Status Information Poll Interval (LSIPI)", "0 mS"},
+          {"LBA Status Information Report Interval (LSIRI)", "3276800 mS"}}},
+        {"bit 16 is the poll interval's", 0x15, 0x00010000, {},
+         {{"LBA Status Information Poll Interval (LSIPI)", "100 mS"},
+          {"LBA Status Information Report Interval (LSIRI)", "0 mS"}}},
+        {"top bit of the milliseconds", 0x0E, 0, timestamp(uint64_t{1} << 47, 0x00),
+         {{"Timestamp", "140,737,488,355,328 mS"},
+          {"Timestamp Decoded", vorn::MillisecondsToTimeString(140737488355328.0, 3)},
+          {"Timestamp Origin", "Controller Reset"},
+          {"Timestamp Stopped", "False"}}},
+        {"Synch just above the milliseconds", 0x0E, 0, timestamp(0, 0x01),
+         {{"Timestamp", "0 mS"},
+          {"Timestamp Decoded", vorn::MillisecondsToTimeString(0.0, 3)},
+          {"Timestamp Origin", "Controller Reset"},
+          {"Timestamp Stopped", "True"}}},
+        {"top bit of the origin", 0x0E, 0, timestamp(999, 0x08),
+         {{"Timestamp", "999 mS"},
+          {"Timestamp Decoded", vorn::MillisecondsToDate(999)},
+          {"Timestamp Origin", "Host Programmed"},
+          {"Timestamp Stopped", "False"}}},
+        {"bits above the origin", 0x0E, 0, timestamp(999, 0xF0),
+         {{"Timestamp", "999 mS"},
+          {"Timestamp Decoded", vorn::MillisecondsToTimeString(999.0, 3)},
+          {"Timestamp Origin", "Controller Reset"},
+          {"Timestamp Stopped", "False"}}},
+    });
+}
+
 TEST_F(FeatureValues, TemperatureThresholdsOfTheCompositeTemperature) {
     Check({
         {"343 K is 70 C; bits above 15 are not the threshold", 0x04, 0xFFFF0157, {},
          {{"Composite Temperature Over Threshold", "70 C"}, {"Composite Temperature Under Threshold", "70 C"}}},
         {"0 K", 0x04, 0, {},
          {{"Composite Temperature Over Threshold", "-273 C"}, {"Composite Temperature Under Threshold", "-273 C"}}},
+        {"the top bit of TMPTH counts, bit 16 does not", 0x04, 0x00018000, {},
+         {{"Composite Temperature Over Threshold", "32,495 C"}, {"Composite Temperature Under Threshold", "32,495 C"}}},
     });
 }
 

@@ -42,19 +42,6 @@ protected:
     unsigned int highest_ = 0;
 };
 
-// The names whose entries differ between two parameter objects (value changed,
-// added or removed).
-std::set<std::string> ChangedNames(const Json::Value& before, const Json::Value& after) {
-    std::set<std::string> changed;
-    for (const auto& name : before.getMemberNames()) {
-        if (!after.isMember(name) || after[name]["value"] != before[name]["value"]) changed.insert(name);
-    }
-    for (const auto& name : after.getMemberNames()) {
-        if (!before.isMember(name)) changed.insert(name);
-    }
-    return changed;
-}
-
 Json::Value DecodedParameters(const IdentifyImage& image) {
     Json::Value info;
     unsigned int highest = 0;
@@ -323,6 +310,109 @@ TEST_F(IdentifyDecode, ValueForms) {
     }
 }
 
+// Every field that has a text of its own for 0 gets it when that field alone
+// is 0: the full drive (every such field non-zero, and power state 0 with
+// every power and latency reported) with one field cleared.
+TEST_F(IdentifyDecode, EachFieldWithAZeroTextGetsItWhenItAloneIsZero) {
+    using Setup = std::function<void(IdentifyImage&)>;
+    const struct {
+        const char* name;
+        Setup clear;
+        const char* zeroText;
+    } cases[] = {
+        {"Maximum Data Transfer Size (MDTS)", [](IdentifyImage& i) { i.U8(ID::MDTS, 0); }, "Unrestricted"},
+        {"RTD3 Resume Latency (RTD3R)", [](IdentifyImage& i) { i.Le32(ID::RTD3R, 0); }, "Not Reported"},
+        {"RTD3 Entry Latency (RTD3E)", [](IdentifyImage& i) { i.Le32(ID::RTD3E, 0); }, "Not Reported"},
+        {"Controller Type (CNTRLTYPE)", [](IdentifyImage& i) { i.U8(ID::CNTRLTYPE, 0); }, "Not Reported"},
+        {"Warning Composite Temperature Threshold (WCTEMP)", [](IdentifyImage& i) { i.Le16(ID::WCTEMP, 0); }, "Not Reported"},
+        {"Critical Composite Temperature Threshold (CCTEMP)", [](IdentifyImage& i) { i.Le16(ID::CCTEMP, 0); }, "Not Reported"},
+        {"Maximum Time for Firmware Activation (MTFA)", [](IdentifyImage& i) { i.Le16(ID::MTFA, 0); }, "Undefined"},
+        {"Host Memory Buffer Preferred Size (HMPRE)", [](IdentifyImage& i) { i.Le32(ID::HMPRE, 0); }, "Not Supported"},
+        {"Host Memory Buffer Minimum Size (HMMIN)", [](IdentifyImage& i) { i.Le32(ID::HMPRE, 0); }, "Not Supported"},
+        {"Host Memory Buffer Minimum Size (HMMIN)", [](IdentifyImage& i) { i.Le32(ID::HMMIN, 0); }, "Any Amount"},
+        {"Replay Protected Memory Blocks (RPMBS)", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0xFFFFFFF8u); }, "Not Supported"},
+        {"One Self-Test", [](IdentifyImage& i) { i.U8(ID::DSTO, 0); }, "Per Controller"},
+        {"Firmware Update Granularity (FWUG)", [](IdentifyImage& i) { i.U8(ID::FWUG, 0); }, "Not Reported"},
+        {"Keep Alive Support (KAS)", [](IdentifyImage& i) { i.Le16(ID::KAS, 0); }, "Not Supported"},
+        {"Minimum Thermal Management Temperature (MNTMT)", [](IdentifyImage& i) { i.Le16(ID::MNTMT, 0); }, "Not Reported"},
+        {"Maximum Thermal Management Temperature (MXTMT)", [](IdentifyImage& i) { i.Le16(ID::MXTMT, 0); }, "Not Reported"},
+        {"Host Memory Buffer Minimum Descriptor Entry Size (HMMINDS)", [](IdentifyImage& i) { i.Le32(ID::HMMINDS, 0); }, "No limitations"},
+        {"Host Memory Maximum Descriptors Entries (HMMAXD)", [](IdentifyImage& i) { i.Le16(ID::HMMAXD, 0); }, "Not Reported"},
+        {"ANA Transition Time (ANATT)", [](IdentifyImage& i) { i.U8(ID::ANATT, 0); }, "Not Supported"},
+        {"ANA Group Identifier Maximum (ANAGRPMAX)", [](IdentifyImage& i) { i.Le32(ID::ANAGRPMAX, 0); }, "Not Supported"},
+        {"Number of ANA Group Identifiers (NANAGRPID)", [](IdentifyImage& i) { i.Le32(ID::NANAGRPID, 0); }, "Not Supported"},
+        {"Maximum Outstanding Commands (MAXCMD)", [](IdentifyImage& i) { i.Le16(ID::MAXCMD, 0); }, "Not Supported"},
+        {"Volatile Write Cache Flush All NSID", [](IdentifyImage& i) { i.U8(ID::VWC, 0x01); }, "Not Reported"},
+        {"Power State 0 Maximum Power (MP)", [](IdentifyImage& i) { i.Psd16(0, 0, 0); }, "Not Reported"},
+        {"Power State 0 Active Power (ACTP)", [](IdentifyImage& i) { i.Psd16(0, 20, 0); }, "Not Reported"},
+        {"Power State 0 Active Power Workload (APW)", [](IdentifyImage& i) { i.Psd8(0, 22, 0x40); }, "No workload"},
+        {"Power State 0 Idle Power (IDLP)", [](IdentifyImage& i) { i.Psd16(0, 16, 0); }, "Not Reported"},
+        {"Power State 0 Entry Latency (ENLAT)", [](IdentifyImage& i) { i.Psd32(0, 4, 0); }, "Not Reported"},
+        {"Power State 0 Exit Latency (EXLAT)", [](IdentifyImage& i) { i.Psd32(0, 8, 0); }, "Not Reported"},
+    };
+    IdentifyImage full = FullImage(0);
+    full.Psd16(0, 20, 800).Psd8(0, 22, 0x41).Psd16(0, 16, 800).Psd8(0, 18, 0x40).Psd32(0, 4, 5).Psd32(0, 8, 7);
+    const Json::Value before = DecodedParameters(full);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(before.isMember(c.name));
+        EXPECT_NE(before[c.name]["value"].asString(), c.zeroText);
+        IdentifyImage image = full;
+        c.clear(image);
+        const Json::Value after = DecodedParameters(image);
+        EXPECT_EQ(after[c.name]["value"].asString(), c.zeroText);
+    }
+}
+
+// Fields of several bits within a larger field, each with its top bit set
+// alone and with the bits just above and just below it, which must not change
+// it. (The capability bits are walked one by one further down.)
+TEST_F(IdentifyDecode, FieldsOfSeveralBitsKeepToTheirBits) {
+    using Setup = std::function<void(IdentifyImage&)>;
+    const struct {
+        const char* name;
+        Setup setup;
+        const char* value;
+    } cases[] = {
+        // RPMBS: units 2:0, authentication method 5:3, total size 23:16, access size 31:24
+        {"Number of RPMB Units", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00000004u); }, "4"},
+        {"Replay Protected Memory Blocks (RPMBS)", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00000008u); }, "Not Supported"},
+        {"RPMB Authentication Method", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00000004u); }, "HMAC SHA - 256"},
+        {"RPMB Authentication Method", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00000021u); }, "Reserved"},
+        {"RPMB Authentication Method", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x0000FFC1u); }, "HMAC SHA - 256"},
+        {"RPMB Total Size", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00808001u); }, "129 (128KiB units)"},
+        {"RPMB Total Size", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x0100FFFFu); }, "1 (128KiB units)"},
+        {"RPMB Access Size", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x80800001u); }, "129 (512B units)"},
+        {"RPMB Access Size", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00FF0001u); }, "1 (512B units)"},
+        // SQES and CQES: maximum 7:4, required 3:0
+        {"Maximum Submission Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::SQES, 0x80); }, "8 (2^8=256)"},
+        {"Maximum Submission Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::SQES, 0x0F); }, "0 (2^0=1)"},
+        {"Required Submission Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::SQES, 0x08); }, "8 (2^8=256)"},
+        {"Required Submission Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::SQES, 0xF0); }, "0 (2^0=1)"},
+        {"Maximum Completion Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::CQES, 0x80); }, "8 (2^8=256)"},
+        {"Maximum Completion Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::CQES, 0x0F); }, "0 (2^0=1)"},
+        {"Required Completion Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::CQES, 0x08); }, "8 (2^8=256)"},
+        {"Required Completion Queue Entry Size", [](IdentifyImage& i) { i.U8(ID::CQES, 0xF0); }, "0 (2^0=1)"},
+        // VWCI: the count in 6:0 below the valid bit 7
+        {"VPD Write Cycles Remaining (VWCR)", [](IdentifyImage& i) { i.U8(ID::VWCI, 0xC0); }, "64"},
+        {"VPD Write Cycles Remaining (VWCR)", [](IdentifyImage& i) { i.U8(ID::VWCI, 0x80); }, "0"},
+        // Power state 0: APW 2:0 and APS 7:6 of byte 22, IPS 7:6 of byte 18
+        {"Power State 0 Active Power Workload (APW)", [](IdentifyImage& i) { i.Psd8(0, 22, 0x04); }, "Reserved"},
+        {"Power State 0 Active Power Workload (APW)", [](IdentifyImage& i) { i.Psd8(0, 22, 0x39); }, "Workload #1"},
+        {"Power State 0 Active Power (ACTP)", [](IdentifyImage& i) { i.Psd16(0, 20, 800).Psd8(0, 22, 0x3F); }, "Invalid Power Scale"},
+        {"Power State 0 Active Power (ACTP)", [](IdentifyImage& i) { i.Psd16(0, 20, 800).Psd8(0, 22, 0x80); }, "8 Watts"},
+        {"Power State 0 Idle Power (IDLP)", [](IdentifyImage& i) { i.Psd16(0, 16, 800).Psd8(0, 18, 0x3F).Psd8(0, 19, 0xFF); }, "Invalid Power Scale"},
+        {"Power State 0 Idle Power (IDLP)", [](IdentifyImage& i) { i.Psd16(0, 16, 800).Psd8(0, 18, 0x80); }, "8 Watts"},
+    };
+    for (const auto& c : cases) {
+        IdentifyImage image(V14);
+        c.setup(image);
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(image), 0) << c.name;
+        EXPECT_EQ(Value(c.name), c.value) << c.name << " = " << c.value;
+    }
+}
+
 TEST_F(IdentifyDecode, RawTextsKeepEveryByte) {
     std::string model = "Model With Trailing NULs";
     model.resize(40, '\0');
@@ -344,11 +434,12 @@ TEST_F(IdentifyDecode, EachCapabilityBitChangesExactlyItsEntries) {
         "SGL - MPTR containing an SGL Descriptor", "SGL - Address field specifies offset",
         "SGL - Transport SGL Data Block Descriptor"};
     // (first byte of the field, bit) -> the entries that bit decides
-    const struct {
+    struct Decided {
         std::size_t offset;
         unsigned int bit;
         std::set<std::string> names;
-    } decided[] = {
+    };
+    const Decided decided[] = {
         {ID::CMIC, 0, {"NVM Subsystem PCIe Ports"}},
         {ID::CMIC, 1, {"NVM Subsystem Controllers"}},
         {ID::CMIC, 2, {"Associated Function Type"}},
@@ -447,20 +538,45 @@ TEST_F(IdentifyDecode, EachCapabilityBitChangesExactlyItsEntries) {
                   {ID::FRMW, 2}, {ID::AVSCC, 2}, {ID::HCTMA, 2}, {ID::SANICAP, 4}, {ID::ANACAP, 1},
                   {ID::ONCS, 2}, {ID::FUSES, 2}, {ID::FNA, 2}, {ID::NVSCC, 2}, {ID::SGLS, 4}};
 
-    // A 1.4 drive (every gate passes) whose only other bit is SGL support.
-    IdentifyImage baseline(V14);
-    baseline.SetBit(ID::SGLS, 0);
-    const Json::Value before = DecodedParameters(baseline);
-    for (const auto& field : walked) {
-        for (unsigned int bit = 0; bit < 8 * field.bytes; ++bit) {
-            std::set<std::string> expected;
-            for (const auto& d : decided) {
-                if (d.offset + d.bit / 8 == field.offset + bit / 8 && d.bit % 8 == bit % 8) expected = d.names;
+    // Where every walked bit is set, these bits decide other entries: each
+    // NVMSR bit only its own entry, each VWCI count bit the count, and SGL
+    // support stays non-zero.
+    std::vector<Decided> decidedFromAllSet = {
+        {ID::NVMSR, 0, {"NVMe Storage Device (NVMESD)"}},
+        {ID::NVMSR, 1, {"NVMe Enclosure (NVMEE)"}},
+        {ID::SGLS, 0, {"SGL support in NVM command"}},
+    };
+    for (unsigned int bit = 0; bit < 7; ++bit) decidedFromAllSet.push_back({ID::VWCI, bit, {"VPD Write Cycles Remaining (VWCR)"}});
+
+    // A 1.4 drive (every gate passes) whose only other bit is SGL support,
+    // then one with every walked bit set. A bit that decides a one-bit entry
+    // must change it from either side, so that entry cannot take in a
+    // neighbouring bit either.
+    for (bool allSet : {false, true}) {
+        IdentifyImage baseline(V14);
+        baseline.SetBit(ID::SGLS, 0);
+        if (allSet) {
+            for (const auto& field : walked) baseline.Fill(field.offset, field.bytes, 0xFF);
+        }
+        const Json::Value before = DecodedParameters(baseline);
+        const auto decides = [](const Decided& d, std::size_t byte, unsigned int bit) {
+            return d.offset + d.bit / 8 == byte && d.bit % 8 == bit;
+        };
+        for (const auto& field : walked) {
+            for (unsigned int bit = 0; bit < 8 * field.bytes; ++bit) {
+                const std::size_t byte = field.offset + bit / 8;
+                std::set<std::string> expected;
+                for (const auto& d : decided) {
+                    if (decides(d, byte, bit % 8)) expected = d.names;
+                }
+                for (const auto& d : decidedFromAllSet) {
+                    if (allSet && decides(d, byte, bit % 8)) expected = d.names;
+                }
+                IdentifyImage flipped = baseline;
+                flipped.FlipBit(field.offset, bit);
+                EXPECT_EQ(vorn_test::ChangedParameterNames(before, DecodedParameters(flipped)), expected)
+                    << (allSet ? "all set, " : "all clear, ") << "byte " << byte << " bit " << bit % 8;
             }
-            IdentifyImage flipped = baseline;
-            flipped.FlipBit(field.offset, bit);
-            EXPECT_EQ(ChangedNames(before, DecodedParameters(flipped)), expected)
-                << "byte " << field.offset + bit / 8 << " bit " << bit % 8;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,168 @@ TEST_F(IdentifyNamespace, ValueForms) {
     }
 }
 
+// Every field that has a text of its own for 0 gets it when that field alone
+// is 0, the other fields holding values.
+TEST_F(IdentifyNamespace, EachFieldWithAZeroTextGetsItWhenItAloneIsZero) {
+    using Setup = std::function<void(NamespaceImage&)>;
+    const struct {
+        const char* name;
+        Setup clear;
+        const char* zeroText;
+    } cases[] = {
+        {"Namespace 1 Protection Information Enabled", [](NamespaceImage& i) { i.Le8(NS::DPS, 0x08); }, "Disabled"},
+        {"Namespace 1 Deallocate Logical Block Value", [](NamespaceImage& i) { i.Le8(NS::DLFEAT, 0x18); }, "Not Reported"},
+        {"Namespace 1 Atomic Write Unit Normal (NAWUN)", [](NamespaceImage& i) { i.Le16(NS::NAWUN, 0); }, "Same as AWUN"},
+        {"Namespace 1 Atomic Write Unit Power Fail (NAWUPF)", [](NamespaceImage& i) { i.Le16(NS::NAWUPF, 0); }, "Same as AWUPF"},
+        {"Namespace 1 Atomic Compare & Write Unit (NACWU)", [](NamespaceImage& i) { i.Le16(NS::NACWU, 0); }, "Same as ACWU"},
+        {"Namespace 1 Atomic Boundary Size Normal (NABSN)", [](NamespaceImage& i) { i.Le16(NS::NABSN, 0); }, "No boundaries"},
+        {"Namespace 1 Atomic Boundary Size Power Fail (NABSPF)", [](NamespaceImage& i) { i.Le16(NS::NABSPF, 0); }, "No boundaries"},
+        {"Namespace 1 Optimal IO Boundary (NOIOB)", [](NamespaceImage& i) { i.Le16(NS::NOIOB, 0); }, "Not Reported"},
+        {"Namespace 1 ANA Group Identifier (ANAGRPID)", [](NamespaceImage& i) { i.Le32(NS::ANAGRPID, 0); }, "Not Reported"},
+        {"Namespace 1 NVM Set Identifier (NVMSETID)", [](NamespaceImage& i) { i.Le16(NS::NVMSETID, 0); }, "Not Supported"},
+        {"Namespace 1 Endurance Group Identifier (ENDGID)", [](NamespaceImage& i) { i.Le16(NS::ENDGID, 0); }, "Not Supported"},
+    };
+    NamespaceImage full;
+    full.Blocks(1000).Format(0, 9).Le8(NS::NSFEAT, 0x12).Le8(NS::DPS, 0x09).Le8(NS::DLFEAT, 0x19)
+        .Le16(NS::NAWUN, 1).Le16(NS::NAWUPF, 2).Le16(NS::NACWU, 3).Le16(NS::NABSN, 4).Le16(NS::NABO, 5)
+        .Le16(NS::NABSPF, 6).Le16(NS::NOIOB, 7).Le32(NS::ANAGRPID, 8).Le16(NS::NVMSETID, 9).Le16(NS::ENDGID, 10);
+    ASSERT_EQ(Decode(full), 0);
+    const Json::Value before = Parameters();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(before.isMember(c.name));
+        EXPECT_NE(before[c.name]["value"].asString(), c.zeroText);
+        NamespaceImage image = full;
+        c.clear(image);
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(image), 0);
+        EXPECT_EQ(Value(c.name), c.zeroText);
+    }
+}
+
+// Every bit of the capability and setting bytes flipped alone changes exactly
+// the entries that bit decides: a text on a neighbouring bit, or a field read
+// one bit too wide or too narrow, shows here.
+TEST_F(IdentifyNamespace, EachBitChangesExactlyItsEntries) {
+    using Names = std::set<std::string>;
+    const Names atomicUnits = {"Namespace 1 Atomic Writes", "Namespace 1 Atomic Write Unit Normal (NAWUN)",
+                               "Namespace 1 Atomic Write Unit Power Fail (NAWUPF)",
+                               "Namespace 1 Atomic Compare & Write Unit (NACWU)"};
+    const Names ioOptimize = {"Namespace 1 IO Optimize Fields", "Namespace 1 Preferred Write Granularity (NPWG)",
+                              "Namespace 1 Preferred Write Alignment (NPWA)",
+                              "Namespace 1 Preferred Deallocate Granularity (NPDG)",
+                              "Namespace 1 Preferred Deallocate Alignment (NPDA)", "Namespace 1 Optimal Write Size (NOWS)"};
+    // The active format moves past the only format: its marker and the sizes go.
+    const Names activeFormat = {"Namespace 1 Active LBA Format", "Namespace 1 LBA 0 Relative Performance (RP)",
+                                "Namespace 1 Size", "Namespace 1 Size in GiB"};
+    const struct {
+        std::size_t offset;
+        unsigned int bit;
+        Names names;
+    } decided[] = {
+        {NS::NSFEAT, 0, {"Namespace 1 Thin Provisioning"}},
+        {NS::NSFEAT, 1, atomicUnits},
+        {NS::NSFEAT, 2, {"Namespace 1 Logical Block Error"}},
+        {NS::NSFEAT, 3, {"Namespace 1 NGUID/EUID Not Reused"}},
+        {NS::NSFEAT, 4, ioOptimize},
+        {NS::FLBAS, 0, activeFormat},
+        {NS::FLBAS, 1, activeFormat},
+        {NS::FLBAS, 2, activeFormat},
+        {NS::FLBAS, 3, activeFormat},
+        {NS::FLBAS, 4, {"Namespace 1 Extended Data LBA"}},
+        {NS::MC, 0, {"Namespace 1 Metadata Transfer Extended LBA"}},
+        {NS::MC, 1, {"Namespace 1 Metadata Transfer Buffer"}},
+        {NS::DPC, 0, {"Namespace 1 Protection Type 1"}},
+        {NS::DPC, 1, {"Namespace 1 Protection Type 2"}},
+        {NS::DPC, 2, {"Namespace 1 Protection Type 3"}},
+        {NS::DPC, 3, {"Namespace 1 Protection First"}},
+        {NS::DPC, 4, {"Namespace 1 Protection Last"}},
+        {NS::DPS, 0, {"Namespace 1 Protection Information Enabled"}},
+        {NS::DPS, 1, {"Namespace 1 Protection Information Enabled"}},
+        {NS::DPS, 2, {"Namespace 1 Protection Information Enabled"}},
+        {NS::DPS, 3, {"Namespace 1 Protection Information First"}},
+        {NS::NMIC, 0, {"Namespace 1 Shared"}},
+        {NS::RESCAP, 0, {"Namespace 1 Persist Through Power Loss"}},
+        {NS::RESCAP, 1, {"Namespace 1 Write Exclusive Reservation"}},
+        {NS::RESCAP, 2, {"Namespace 1 Exclusive Access Reservation"}},
+        {NS::RESCAP, 3, {"Namespace 1 Write Exclusive Registrants Only Reservation"}},
+        {NS::RESCAP, 4, {"Namespace 1 Exclusive Access Registrants Only Reservation"}},
+        {NS::RESCAP, 5, {"Namespace 1 Write Exclusive All Registrants Reservation"}},
+        {NS::RESCAP, 6, {"Namespace 1 Exclusive Access All Registrants Reservation"}},
+        {NS::RESCAP, 7, {"Namespace 1 Ignore Existing Key Specification"}},
+        // FPI 80h in the baseline: bits 6:0 are the percentage, bit 7 clear drops it.
+        {NS::FPI, 0, {"Namespace 1 Format Percent Complete"}},
+        {NS::FPI, 1, {"Namespace 1 Format Percent Complete"}},
+        {NS::FPI, 2, {"Namespace 1 Format Percent Complete"}},
+        {NS::FPI, 3, {"Namespace 1 Format Percent Complete"}},
+        {NS::FPI, 4, {"Namespace 1 Format Percent Complete"}},
+        {NS::FPI, 5, {"Namespace 1 Format Percent Complete"}},
+        {NS::FPI, 6, {"Namespace 1 Format Percent Complete"}},
+        {NS::FPI, 7, {"Namespace 1 Format Progress Indicator", "Namespace 1 Format Percent Complete"}},
+        {NS::DLFEAT, 0, {"Namespace 1 Deallocate Logical Block Value"}},
+        {NS::DLFEAT, 1, {"Namespace 1 Deallocate Logical Block Value"}},
+        {NS::DLFEAT, 2, {"Namespace 1 Deallocate Logical Block Value"}},
+        {NS::DLFEAT, 3, {"Namespace 1 Deallocate Bit in Write Zeros"}},
+        {NS::DLFEAT, 4, {"Namespace 1 Deallocate Guard Field"}},
+        {NS::NSATTR, 0, {"Namespace 1 Write Protected"}},
+    };
+    // Where every walked bit is set, a multi-bit field stays "Reserved" or the
+    // active format stays beyond the formats when one of its bits is cleared.
+    const struct {
+        std::size_t offset;
+        unsigned int bit;
+        Names names;
+    } decidedFromAllSet[] = {
+        {NS::FLBAS, 0, {"Namespace 1 Active LBA Format"}},
+        {NS::FLBAS, 1, {"Namespace 1 Active LBA Format"}},
+        {NS::FLBAS, 2, {"Namespace 1 Active LBA Format"}},
+        {NS::FLBAS, 3, {"Namespace 1 Active LBA Format"}},
+        {NS::DPS, 0, {}},
+        {NS::DPS, 1, {}},
+        {NS::DLFEAT, 0, {}},
+        {NS::DLFEAT, 1, {}},
+        {NS::DLFEAT, 2, {}},
+    };
+    // Bytes 24 to 33 (NSFEAT to DLFEAT but NLBAF) and NSATTR.
+    const struct {
+        std::size_t offset;
+        unsigned int bytes;
+    } walked[] = {{NS::NSFEAT, 1}, {NS::FLBAS, 8}, {NS::NSATTR, 1}};
+
+    // A 1.4 controller (every gate passes): every walked bit clear but a
+    // format in progress, then every walked bit set. A bit that decides a
+    // one-bit entry must change it from either side, so that entry cannot
+    // take in a neighbouring bit either.
+    for (bool allSet : {false, true}) {
+        NamespaceImage baseline;
+        baseline.Le8(NS::FPI, 0x80);
+        if (allSet) {
+            for (const auto& field : walked) baseline.Fill(field.offset, field.bytes, 0xFF);
+        }
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(baseline), 0);
+        const Json::Value before = Parameters();
+        for (const auto& field : walked) {
+            for (unsigned int bit = 0; bit < 8 * field.bytes; ++bit) {
+                const std::size_t byte = field.offset + bit / 8;
+                Names expected;
+                for (const auto& d : decided) {
+                    if (d.offset == byte && d.bit == bit % 8) expected = d.names;
+                }
+                for (const auto& d : decidedFromAllSet) {
+                    if (allSet && d.offset == byte && d.bit == bit % 8) expected = d.names;
+                }
+                NamespaceImage flipped = baseline;
+                flipped.Le8(byte, static_cast<uint8_t>(flipped.Bytes()[byte] ^ (1u << (bit % 8))));
+                info_ = Json::Value();
+                ASSERT_EQ(Decode(flipped), 0);
+                EXPECT_EQ(vorn_test::ChangedParameterNames(before, Parameters()), expected)
+                    << (allSet ? "all set, " : "all clear, ") << "byte " << byte << " bit " << bit % 8;
+            }
+        }
+    }
+}
+
 // Version gates: (controller version, image) -> written or not, and the
 // highest detected version after the decoding.
 TEST_F(IdentifyNamespace, VersionGates) {
@@ -298,6 +461,31 @@ TEST_F(IdentifyNamespace, LbaFormats) {
     EXPECT_FALSE(Has("Namespace 1 LBA 0 Metadata Size (MS)"));
     EXPECT_FALSE(Has("Namespace 1 LBA 2 Data Size (LBADS)"));
     EXPECT_FALSE(Has("Namespace 1 LBA 4 Relative Performance (RP)"));
+}
+
+// Multi-bit fields beside other bits of their byte: DLFEAT bits 2:0 and the
+// relative performance, bits 1:0 of an LBA format's last byte.
+TEST_F(IdentifyNamespace, FieldsOfSeveralBitsKeepToTheirBits) {
+    const struct {
+        uint8_t dlfeat;
+        const char* value;
+    } dlfeat[] = {{0x04, "Reserved"}, {0x0A, "All FFh"}, {0xF9, "All 00h"}};
+    for (const auto& c : dlfeat) {
+        NamespaceImage image;
+        image.Le8(NS::DLFEAT, c.dlfeat);
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(image), 0);
+        EXPECT_EQ(Value("Namespace 1 Deallocate Logical Block Value"), c.value) << int(c.dlfeat);
+    }
+    const struct {
+        uint8_t rp;
+        const char* value;
+    } rp[] = {{0x02, "Good Performance"}, {0x04, "Best Performance"}, {0xFD, "Better Performance"}};
+    for (const auto& c : rp) {
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(NamespaceImage().Formats(1, 1).Format(0, 9, 0, c.rp)), 0);
+        EXPECT_EQ(Value("Namespace 1 LBA 0 Relative Performance (RP)"), c.value) << int(c.rp);
+    }
 }
 
 TEST_F(IdentifyNamespace, Sizes) {

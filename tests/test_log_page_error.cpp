@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "byte_builder.h"
 #include "identify_image.h"
@@ -134,6 +135,77 @@ TEST_F(ErrorLog, LocationHalvesAndSentinelsOfTheFullWidthOnly) {
     EXPECT_EQ(entry["Byte Location"].asString(), "255");
     EXPECT_EQ(entry["LBA"].asString(), "18,446,744,073,709,551,614");
     EXPECT_EQ(entry["Namespace"].asString(), "4,294,967,294");
+}
+
+// Each field with a text of its own for its "no value" gets it when that field
+// alone holds it, every other field of the entry holding a number.
+TEST_F(ErrorLog, EachSpecialValueAloneGivesItsOwnText) {
+    const auto entry = [] {
+        return Page().Le64(COUNT, 1).Le16(SQID, 1).Le16(CMDID, 2).Le16(LOCATION, 0x0203).Le64(LBA, 4)
+            .Le32(NSID, 5).Le8(VENDOR, 0x80).Le8(TRANSPORT, 3).Le16(TRANSPORT_INFO, 6);
+    };
+    const struct {
+        ByteBuilder page;
+        std::vector<const char*> members;  // the members that change
+        const char* text;
+    } cases[] = {
+        {entry().Le16(SQID, 0xFFFF), {"Submission Queue ID"}, "Not Specific"},
+        {entry().Le16(CMDID, 0xFFFF), {"Command ID"}, "Not Specific"},
+        {entry().Le16(LOCATION, 0xFFFF), {"Bit Location", "Byte Location"}, "Not Specific"},
+        {entry().Le64(LBA, ~uint64_t{0}), {"LBA"}, "Not Applicable"},
+        {entry().Le32(NSID, 0xFFFFFFFF), {"Namespace"}, "Not Applicable"},
+        {entry().Le8(VENDOR, 0), {"Vendor Specific Info"}, "Not Applicable"},
+        {entry().Le8(TRANSPORT, 0), {"Transport Type"}, "Not Applicable"},
+    };
+    ASSERT_EQ(Decode(entry(), Controller(V14, 0)), 0);
+    const Json::Value numbers = List()[0];
+    EXPECT_EQ(numbers, Entry({{"Error Count", "1"}, {"Submission Queue ID", "1"}, {"Command ID", "2"},
+                              {"Phase Tag", "0x0"}, {"Status Field", "0x0000"}, {"Bit Location", "2"},
+                              {"Byte Location", "3"}, {"LBA", "4"}, {"Namespace", "5"},
+                              {"Vendor Specific Info", "0x80"}, {"Transport Type", "TCP"},
+                              {"Command Specific Info", "0x0000000000000000"}, {" Transport Type Info", "6"}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.members.front());
+        ASSERT_EQ(Decode(c.page, Controller(V14, 0)), 0);
+        Json::Value expected = numbers;
+        for (const char* member : c.members) expected[member] = c.text;
+        // The transport information is TCP's only.
+        if (std::string(c.members.front()) == "Transport Type") expected[" Transport Type Info"] = "Reserved";
+        EXPECT_EQ(List()[0], expected);
+    }
+}
+
+// The fields that share a word, each with its top bit set alone and with the
+// bits just above and just below it: Phase Tag (bit 0) and Status Field
+// (bits 15:1) of the status word; Byte Location (bits 7:0) and Bit Location
+// (bits 10:8) of the parameter error location.
+TEST_F(ErrorLog, FieldsOfASharedWordKeepToTheirBits) {
+    const struct {
+        uint16_t status;
+        uint16_t location;
+        const char* phaseTag;
+        const char* statusField;
+        const char* bit;
+        const char* byte;
+    } cases[] = {
+        {0x0001, 0x0000, "0x1", "0x0000", "0", "0"},
+        {0x0002, 0x0001, "0x0", "0x0001", "0", "1"},  // the word after the status word is not its bit 16
+        {0x8000, 0x0080, "0x0", "0x4000", "0", "128"},
+        {0x0000, 0x0100, "0x0", "0x0000", "1", "0"},
+        {0x0000, 0x0400, "0x0", "0x0000", "4", "0"},
+        {0x0000, 0x0800, "0x0", "0x0000", "0", "0"},
+        {0x0000, 0xF800, "0x0", "0x0000", "0", "0"},
+        {0xFFFF, 0xFFFE, "0x1", "0x7FFF", "7", "254"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.location));
+        ASSERT_EQ(Decode(Page().Le64(COUNT, 1).Le16(STATUS, c.status).Le16(LOCATION, c.location), Controller(V14, 0)), 0);
+        const Json::Value& entry = List()[0];
+        EXPECT_EQ(entry["Phase Tag"].asString(), c.phaseTag);
+        EXPECT_EQ(entry["Status Field"].asString(), c.statusField);
+        EXPECT_EQ(entry["Bit Location"].asString(), c.bit);
+        EXPECT_EQ(entry["Byte Location"].asString(), c.byte);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -75,6 +75,25 @@ TEST_F(FirmwareEffects, RevisionsOfTheSlotsTheControllerHas) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// The slot count is FRMW bits 3:1: bit 0 below it and bit 4 above it add no
+// slot, its top bit alone is 4 slots.
+TEST_F(FirmwareEffects, SlotCountIsFrmwBits3To1) {
+    ByteBuilder page(512);
+    for (int slot = 1; slot <= 7; ++slot) page.Text(8 * slot, "REV" + std::to_string(slot), 8);
+    const struct {
+        uint8_t frmw;
+        int slots;
+    } cases[] = {{0x01, 0}, {0x02, 1}, {0x08, 4}, {0x10, 0}, {0xF1, 0}, {0x1E, 7}};
+    for (const auto& c : cases) {
+        info_ = Json::Value();
+        ASSERT_EQ(Slots(page, c.frmw), 0);
+        for (int slot = 1; slot <= 7; ++slot) {
+            EXPECT_EQ(Has("Firmware Slot " + std::to_string(slot) + " Revision"), slot <= c.slots)
+                << "FRMW " << std::hex << int(c.frmw) << ", slot " << std::dec << slot;
+        }
+    }
+}
+
 TEST_F(FirmwareEffects, SlotCountFromFrmw) {
     const ByteBuilder page = ByteBuilder(512).Text(8, "REVISION").Text(56, "SEVENTH!");
     ASSERT_EQ(Slots(page, 0x01), 0);  // slot 1 read only, no slot count
@@ -135,6 +154,61 @@ TEST_F(FirmwareEffects, EntryMembers) {
         EXPECT_EQ(entry.size(), 8u);
         EXPECT_EQ(entry["Type"].asString(), "Admin Command 255");
         for (const auto& member : c.members) EXPECT_EQ(entry[member.first].asString(), member.second) << std::hex << c.dword;
+    }
+}
+
+// The effect members that are one bit each, with their text when the bit is set
+// and when it is clear.
+struct EffectBit {
+    const char* member;
+    unsigned int bit;
+    const char* set;
+    const char* clear;
+};
+
+const EffectBit EFFECT_BITS[] = {
+    {"Logical Block Content Change (LBCC)", 1, "Yes", "No"},
+    {"Namespace Capability Change (NCC)", 2, "Yes", "No"},
+    {"Namespace Inventory Change (NIC)", 3, "Yes", "No"},
+    {"Controller Capability Change (CCC)", 4, "Yes", "No"},
+    {"UUID Selection Supported", 19, "Supported", "Not Supported"},
+};
+
+// Every bit above CSUPP set alone: a named bit turns only its own member, and
+// a reserved bit or a CSE bit turns none of the one-bit members. Every bit but
+// one set: only that bit's member is clear.
+TEST_F(FirmwareEffects, EachEffectBitTurnsOnlyItsOwnMember) {
+    for (unsigned int bit = 1; bit < 32; ++bit) {
+        for (bool alone : {true, false}) {
+            SCOPED_TRACE("bit " + std::to_string(bit) + (alone ? " alone" : " clear"));
+            const uint32_t dword = alone ? 1u | (1u << bit) : ~(1u << bit);
+            ASSERT_EQ(Effects(ByteBuilder(4096).Le32(0, dword)), 0);
+            ASSERT_EQ(CommandLog().size(), 1u);
+            const Json::Value& entry = CommandLog()[0];
+            EXPECT_EQ(entry["Supported"].asString(), "Yes");
+            for (const EffectBit& effect : EFFECT_BITS) {
+                EXPECT_EQ(entry[effect.member].asString(), (effect.bit == bit) == alone ? effect.set : effect.clear)
+                    << effect.member;
+            }
+        }
+    }
+}
+
+// CSE is bits 18:16: its top bit alone is 4 ("Reserved"); the bits just
+// above (USS) and just below (reserved) leave it 0.
+TEST_F(FirmwareEffects, CommandSubmissionAndExecutionIsBits18To16) {
+    const struct {
+        uint32_t dword;
+        const char* cse;
+    } cases[] = {
+        {0x00010001, "Same Namespace Restriction"}, {0x00020001, "Any Namespace Restriction"},
+        {0x00040001, "Reserved"},                   {0x00080001, "No Restriction"},
+        {0x00008001, "No Restriction"},             {0xFFF0FFFF, "No Restriction"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Effects(ByteBuilder(4096).Le32(0, c.dword)), 0);
+        ASSERT_EQ(CommandLog().size(), 1u);
+        EXPECT_EQ(CommandLog()[0]["Command Submission and Execution (CSE)"].asString(), c.cse) << std::hex << c.dword;
     }
 }
 

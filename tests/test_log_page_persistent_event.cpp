@@ -15,6 +15,7 @@
 #include "event_log_builder.h"
 #include "log_capture.h"
 #include "log_page_persistent_event.h"
+#include "vorn.h"
 #include "scoped_time_zone.h"
 #include "parameter_values.h"
 
@@ -102,6 +103,17 @@ TEST_F(PersistentEventLog, EachSupportedEventBitHasItsOwnFlag) {
         for (const auto& flag : SUPPORTED_FLAGS) {
             EXPECT_EQ(Value(flag.first), flag.first == set.first ? "Supported" : "Not Supported")
                 << "bit " << int(set.second) << ": " << flag.first;
+        }
+        // Every other bit of the bitmap set: only this flag is clear.
+        EventLogBuilder allBut;
+        for (unsigned int type = 0; type < 256; ++type) {
+            if (type != set.second) allBut.Supports(static_cast<uint8_t>(type));
+        }
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(allBut.Bytes()), 0);
+        for (const auto& flag : SUPPORTED_FLAGS) {
+            EXPECT_EQ(Value(flag.first), flag.first == set.first ? "Not Supported" : "Supported")
+                << "all but bit " << int(set.second) << ": " << flag.first;
         }
     }
 }
@@ -205,6 +217,9 @@ const EventCase EVENT_CASES[] = {
     {"thermal 00h 42h", 0x0D, Bytes({0x00, 0x42}), "Unknown type 66<br>Delta: 0 C ", "Good", {}},
     {"thermal FFh F5h", 0x0D, Bytes({0xFF, 0xF5}), "Vendor specific<br>Delta: -7 C ", "Good", {}},
     {"thermal 7Fh B0h", 0x0D, Bytes({0x7F, 0xB0}), "Exceeded Under temperature threshold<br>Delta: 127 C ", "Good", {}},
+    // With bit 7 set the delta is the negative of the low three bits: bit 2 counts, bit 3 does not.
+    {"thermal 84h 01h", 0x0D, Bytes({0x84, 0x01}), "Exceeded WCTEMP threshold<br>Delta: -4 C ", "Good", {}},
+    {"thermal 88h 01h", 0x0D, Bytes({0x88, 0x01}), "Exceeded WCTEMP threshold<br>Delta: 0 C ", "Good", {}},
     {"thermal 01h 89h", 0x0D, Bytes({0x01, 0x89}),
      "Returned below throttle threshold (throttling stopped)<br>Delta: 1 C ", "Good", {}},
 };
@@ -218,6 +233,77 @@ TEST_F(PersistentEventLog, EventDetailsHealthAndCounters) {
         EXPECT_EQ(Events()[0]["Health"].asString(), c.health) << c.name;
         EXPECT_EQ(CountersRaised(), c.counters) << c.name;
     }
+}
+
+// SMART errors (hardware error code 6): each bit of the information word set
+// alone gives exactly its own text, counter and health; the bits above 5 name
+// nothing.
+TEST_F(PersistentEventLog, EachSmartErrorBitAlone) {
+    const struct {
+        unsigned int bit;
+        const char* text;
+        const char* counter;  // or null
+        const char* health;
+    } bits[] = {
+        {0, "Available Spare Capacity Below Threshold: ", nullptr, "Critical"},
+        {1, "Exceeded Temperature Threshold: ", nullptr, "Good"},
+        {2, "NVM Subsystem Unreliable: ", "NVM Subsystem Unreliable Events", "Critical"},
+        {3, "Media Read-only: ", "Media Read-only Events", "Critical"},
+        {4, "Volatile Memory Backup Failed: ", "Volatile Backup Memory Failure Events", "Critical"},
+        {5, "Persistent Memory Region Unreliable: ", "Persistent Memory Unreliable Events", "Critical"},
+    };
+    for (unsigned int bit = 0; bit < 16; ++bit) {
+        SCOPED_TRACE("bit " + std::to_string(bit));
+        std::string text;
+        std::map<std::string, std::string> counters;
+        std::string health = "Good";
+        for (const auto& named : bits) {
+            if (named.bit != bit) continue;
+            text = named.text;
+            if (named.counter != nullptr) counters[named.counter] = "1";
+            health = named.health;
+        }
+        if (health == "Critical") counters["Critical Persistent Events"] = "1";
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(EventLogBuilder().Event(0x05, Hardware(6, static_cast<uint16_t>(1u << bit))).Bytes()), 0);
+        ASSERT_EQ(Events().size(), 1u);
+        EXPECT_EQ(Events()[0]["Details"].asString(), "SMART Errors: " + text);
+        EXPECT_EQ(Events()[0]["Health"].asString(), health);
+        EXPECT_EQ(CountersRaised(), counters);
+    }
+}
+
+// Time stamps are bits 47:0 of their 8 bytes: the top bit of the field counts,
+// the bit just above it does not; the milliseconds since reset are all 64 bits.
+TEST_F(PersistentEventLog, TimestampsAreBits47To0) {
+    const struct {
+        uint64_t stamp;
+        uint64_t milliseconds;  // bits 47:0
+        const char* text;
+    } cases[] = {
+        {uint64_t{1} << 47, uint64_t{1} << 47, "140,737,488,355,328 mS"},
+        {uint64_t{1} << 48, 0, "0 mS"},
+        {~uint64_t{0}, (uint64_t{1} << 48) - 1, "281,474,976,710,655 mS"},
+        {uint64_t{1}, 1, "1 mS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        info_ = Json::Value();
+        const auto page = EventLogBuilder()
+                              .Timestamp(c.stamp)
+                              .Event(0x03, TimestampChange(c.stamp, uint64_t{1} << 63), c.stamp)
+                              .Bytes();
+        ASSERT_EQ(Decode(page), 0);
+        const std::string date = vorn::MillisecondsToDate(c.milliseconds);
+        EXPECT_EQ(Value("Event Log Timestamp"), c.text);
+        EXPECT_EQ(Value("Event Log Time"), date);
+        ASSERT_EQ(Events().size(), 1u);
+        EXPECT_EQ(Events()[0]["Timestamp"].asString(), c.text);
+        EXPECT_EQ(Events()[0]["Time"].asString(), date);
+        EXPECT_EQ(Events()[0]["Details"].asString(),
+                  "Changed from :" + date + "<br> Milliseconds from controller reset: 9,223,372,036,854,775,808 mS");
+    }
+    EXPECT_NE(vorn::MillisecondsToDate(uint64_t{1} << 47), vorn::MillisecondsToDate(0));
 }
 
 TEST_F(PersistentEventLog, ThermalThresholdTexts) {

@@ -174,11 +174,17 @@ TEST_F(SmartLog, EachCriticalWarningBitHasItsOwnEntry) {
     const char* const names[] = {"Available Space Below Threshold", "Temperature Over/Under Threshold",
                                  "NVM Subsystem Unreliable", "Media in Read-only", "Volatile Memory Backup Failed",
                                  "Persistent Memory Unreliable"};
-    for (unsigned int bit = 0; bit < 6; ++bit) {
+    for (unsigned int bit = 0; bit < 8; ++bit) {
         info_ = Json::Value();
         ASSERT_EQ(Decode(Page().Le8(CRITICAL_WARNING, static_cast<uint8_t>(1u << bit))), 0);
         for (unsigned int other = 0; other < 6; ++other) {
             EXPECT_EQ(Value(names[other]), other == bit ? "Yes" : "No") << "bit " << bit << ": " << names[other];
+        }
+        // Every other bit set: only this bit's entry says "No".
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(Page().Le8(CRITICAL_WARNING, static_cast<uint8_t>(~(1u << bit)))), 0);
+        for (unsigned int other = 0; other < 6; ++other) {
+            EXPECT_EQ(Value(names[other]), other == bit ? "No" : "Yes") << "all but bit " << bit << ": " << names[other];
         }
     }
 }
@@ -219,6 +225,10 @@ TEST_F(SmartLog, OneEnduranceGroupGateForAllThreeRows) {
         {0x02, "No", "No", "No"},  // a reserved bit alone still passes the gate
         {0x04, "No", "Yes", "No"},
         {0x08, "No", "No", "Yes"},
+        {0xF2, "No", "No", "No"},  // bits 7:4 and 1 are reserved
+        {0xFE, "No", "Yes", "Yes"},
+        {0xFB, "Yes", "No", "Yes"},
+        {0xF7, "Yes", "Yes", "No"},
         {0x0D, "Yes", "Yes", "Yes"},
     };
     for (const Case& c : cases) {

@@ -52,6 +52,62 @@ TEST(PcieErrorStatus, TextsOfTheRegisters) {
     }
 }
 
+// One bit of a register and the text it names; bits not listed name nothing.
+struct NamedBit {
+    unsigned int bit;
+    const char* text;
+};
+
+const NamedBit DEVICE_STATUS_BITS[] = {
+    {0, ": Correctable error"}, {1, ": Non-fatal error"}, {2, ": Fatal error"}, {3, ": Unsupported request"},
+};
+const NamedBit CORRECTABLE_BITS[] = {
+    {0, ": Receiver error"},        {6, ": Bad TLP error"},          {7, ": Bad DLLP error"},
+    {8, ": Replay rollover error"}, {12, ": Replay timer timeout"},  {13, ": Advisory non-fatal error"},
+    {14, ": Corrected Internal error"}, {15, ": Header log overflow error"},
+};
+const NamedBit UNCORRECTABLE_BITS[] = {
+    {12, ": Poisoned TLP error"},    {13, ": Flow control protocol error"}, {14, ": Completion timeout"},
+    {15, ": Completion abort error"}, {16, ": Unexpected completion"},      {17, ": Receiver overflow error"},
+    {18, ": Malformed TLP"},          {19, ": ECRC error"},                 {20, ": Unsupported request error"},
+    {21, ": ACS violation error"},    {22, ": Uncorrectable internal error"}, {23, ": MC block TLP error"},
+    {24, ": AtomicOp egress blocked error"}, {25, ": TLP prefix block error"},
+};
+
+template <std::size_t N>
+std::string TextOfBit(const NamedBit (&bits)[N], unsigned int bit) {
+    for (const NamedBit& named : bits) {
+        if (named.bit == bit) return named.text;
+    }
+    return "";
+}
+
+std::string Hex(uint64_t value) { return vorn::ToLowerHex(value); }
+
+// Every bit of each register set alone: exactly its own text follows the
+// value, and an unnamed bit adds none. A text on a neighbouring bit shows here.
+TEST(PcieErrorStatus, EachBitAloneNamesOnlyItself) {
+    for (unsigned int bit = 0; bit < 16; ++bit) {
+        SCOPED_TRACE("device status bit " + std::to_string(bit));
+        const auto block = vorn_test::PcieErrorInfo(static_cast<uint16_t>(1u << bit), 0, 0xFFFFFFFF);
+        EXPECT_EQ(vorn::pci_decode(block.data(), true),
+                  " Device Status = 0x" + Hex(1u << bit) + " " + TextOfBit(DEVICE_STATUS_BITS, bit) +
+                      "<br>PCI AER not supported");
+    }
+    for (unsigned int bit = 0; bit < 16; ++bit) {
+        SCOPED_TRACE("correctable bit " + std::to_string(bit));
+        const auto block = vorn_test::PcieErrorInfo(0, 1, 1u << bit);
+        EXPECT_EQ(vorn::pci_decode(block.data(), true), " Device Status = 0x0 <br>Correctable AER = 0x" +
+                                                            Hex(1u << bit) + " " + TextOfBit(CORRECTABLE_BITS, bit));
+    }
+    for (unsigned int bit = 0; bit < 32; ++bit) {
+        SCOPED_TRACE("uncorrectable bit " + std::to_string(bit));
+        const auto block = vorn_test::PcieErrorInfo(0, 1, 1u << bit);
+        EXPECT_EQ(vorn::pci_decode(block.data(), false), " Device Status = 0x0 <br>Uncorrectable AER = 0x" +
+                                                             Hex(1u << bit) + " " + TextOfBit(UNCORRECTABLE_BITS, bit));
+    }
+}
+
 TEST(PcieErrorStatus, LowerCaseHexadecimalWithoutLeadingZeros) {
     EXPECT_EQ(vorn::ToLowerHex(0), "0");
     EXPECT_EQ(vorn::ToLowerHex(0x1043), "1043");
