@@ -51,35 +51,7 @@ Json::Value Without(Json::Value file, const std::vector<std::string>& names) {
 }
 
 // One run: a fake host tree standing for "/" and a working directory.
-struct Workspace {
-    FakeHostTree host;
-    FakeHostTree work;
-
-    Workspace() { host.Directory("/sys/block"); }
-
-    std::string Cwd() const { return fs::canonical(work.Root()).string(); }
-    std::string Path(const std::string& name) const { return work.RealPath("/" + name); }
-
-    Workspace& Drive(const std::string& number) {
-        vorn_test::NvmeNamespace ns;
-        ns.blockName = "nvme" + number + "n1";
-        ns.controller = "nvme" + number;
-        ns.pciAddress = std::nullopt;
-        host.AddNvmeNamespace(ns);
-        host.File("/dev/nvme" + number, "");
-        return *this;
-    }
-    Workspace& File(const std::string& name, const std::string& text) {
-        work.RawFile("/" + name, text);
-        return *this;
-    }
-    Workspace& CommandFile(const std::string& name, const Json::Value& document) {
-        return File(name, Json::writeString(Json::StreamWriterBuilder(), document));
-    }
-    ProgramRun Run(const std::vector<std::string>& arguments) {
-        return vorn_test::RunProgram(work.Root(), host.Root(), arguments);
-    }
-
+struct Workspace : vorn_test::ProgramWorkspace {
     // The expected console: {BANNER}, {USAGE}, {HELP}, {CWD} and {ROOT} (the host tree) expanded.
     std::string Expand(std::string text) const {
         const std::string banner = APPHEADER_LINE + "\n " + APP_NAME + " " + APP_VERSION + " - {DATE} - " +

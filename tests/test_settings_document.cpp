@@ -59,31 +59,11 @@ std::string SummaryName(const std::string& type) {
 }
 
 // A host with the drives given and a working directory of its own.
-struct Workspace {
-    FakeHostTree host;
-    FakeHostTree work;
-
+struct Workspace : vorn_test::ProgramWorkspace {
     explicit Workspace(const std::vector<std::string>& drives = {"0"}) {
-        host.Directory("/sys/block");
-        for (const std::string& number : drives) {
-            vorn_test::NvmeNamespace ns;
-            ns.blockName = "nvme" + number + "n1";
-            ns.controller = "nvme" + number;
-            ns.pciAddress = std::nullopt;
-            host.AddNvmeNamespace(ns);
-            host.File("/dev/nvme" + number, "");
-        }
+        for (const std::string& number : drives) Drive(number);
     }
 
-    std::string Cwd() const { return fs::canonical(work.Root()).string(); }
-    std::string Path(const std::string& name) const { return work.RealPath("/" + name); }
-    void File(const std::string& name, const std::string& text) { work.RawFile("/" + name, text); }
-    void CommandFile(const std::string& name, const Json::Value& document) {
-        File(name, Json::writeString(Json::StreamWriterBuilder(), document));
-    }
-    ProgramRun Run(const std::vector<std::string>& arguments, const std::string& controller) {
-        return vorn_test::RunProgram(work.Root(), host.Root(), arguments, controller);
-    }
     // The summary's copy of the settings document; null when no summary was written.
     Json::Value Settings(const std::string& directory, const std::string& summaryName) const {
         const std::string path = Path(directory + "/" + summaryName);

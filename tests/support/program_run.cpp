@@ -82,4 +82,33 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+ProgramWorkspace::ProgramWorkspace() { host.Directory("/sys/block"); }
+
+std::string ProgramWorkspace::Cwd() const { return fs::canonical(work.Root()).string(); }
+
+std::string ProgramWorkspace::Path(const std::string& name) const { return work.RealPath("/" + name); }
+
+ProgramWorkspace& ProgramWorkspace::Drive(const std::string& number) {
+    NvmeNamespace ns;
+    ns.blockName = "nvme" + number + "n1";
+    ns.controller = "nvme" + number;
+    ns.pciAddress = std::nullopt;
+    host.AddNvmeNamespace(ns);
+    host.File("/dev/nvme" + number, "");
+    return *this;
+}
+
+ProgramWorkspace& ProgramWorkspace::File(const std::string& name, const std::string& text) {
+    work.RawFile("/" + name, text);
+    return *this;
+}
+
+ProgramWorkspace& ProgramWorkspace::CommandFile(const std::string& name, const Json::Value& document) {
+    return File(name, Json::writeString(Json::StreamWriterBuilder(), document));
+}
+
+ProgramRun ProgramWorkspace::Run(const std::vector<std::string>& arguments, const std::string& controller) const {
+    return RunProgram(work.Root(), host.Root(), arguments, controller);
+}
+
 }  // namespace vorn_test

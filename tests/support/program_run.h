@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <json/json.h>
+
+#include "fake_host_tree.h"
+
 namespace vorn_test {
 
 struct ProgramRun {
@@ -30,5 +34,26 @@ ProgramRun RunProgram(const std::string& workingDirectory, const std::string& ro
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
+
+// A fake host with the drives a test adds (none at first: an empty
+// /sys/block) and a working directory of its own, for runs of the program.
+struct ProgramWorkspace {
+    FakeHostTree host;
+    FakeHostTree work;
+
+    ProgramWorkspace();
+
+    // The working directory's real path, and the real path of a file in it.
+    std::string Cwd() const;
+    std::string Path(const std::string& name) const;
+
+    // Drive `number`: /dev/nvme<number> with its namespace nvme<number>n1.
+    ProgramWorkspace& Drive(const std::string& number);
+    // A file in the working directory; a command file holds the document.
+    ProgramWorkspace& File(const std::string& name, const std::string& text);
+    ProgramWorkspace& CommandFile(const std::string& name, const Json::Value& document);
+
+    ProgramRun Run(const std::vector<std::string>& arguments, const std::string& controller = "idle") const;
+};
 
 }  // namespace vorn_test
