@@ -100,21 +100,14 @@ TEST(OperationProgram, EndedRunLeavesNothingOfItsRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.controller);
-        vorn_test::FakeHostTree host;
-        host.Directory("/sys/block");
-        vorn_test::NvmeNamespace ns;
-        ns.pciAddress = std::nullopt;
-        host.AddNvmeNamespace(ns);
-        host.File("/dev/nvme0", "");
-        vorn_test::FakeHostTree work;
-        work.RawFile("/op.cmd.json", CommandFile("self-test"));
+        vorn_test::ProgramWorkspace w;
+        w.Drive("0").File("op.cmd.json", CommandFile("self-test"));
 
-        const vorn_test::ProgramRun run =
-            vorn_test::RunProgram(work.Root(), host.Root(), {"op", "-n", "0", "-d", "logs"}, c.controller);
+        const vorn_test::ProgramRun run = w.Run({"op", "-n", "0", "-d", "logs"}, c.controller);
         EXPECT_EQ(run.status, c.status);
         if (c.console != nullptr) {
             EXPECT_NE(run.console.find(std::string("\n") + c.console + "\n"), std::string::npos);
         }
-        EXPECT_EQ(vorn_test::FileNames(work.RealPath("/logs")), std::vector<std::string>{"quorvex.trace.log"});
+        EXPECT_EQ(vorn_test::FileNames(w.Path("logs")), std::vector<std::string>{"quorvex.trace.log"});
     }
 }
