@@ -480,6 +480,8 @@ TEST_F(ReadCommand, CtrlCEndsTheRunAfterTheSampleInProgress) {
 
         log_.OnLine(nullptr);
         EXPECT_EQ(SampleFiles(), c.files);
+        // Nothing of the summary's spool is left: the sample files and the summary only.
+        EXPECT_EQ(vorn_test::FileNames(Dir()).size(), c.files.size() + 1);
         EXPECT_EQ(Summary()["read details"]["sample"].size(), c.records);
         EXPECT_EQ(clock.Sleeps().size(), c.sleeps);
         EXPECT_EQ(Summary()["_cmd"]["message"].asString(), c.message);
