@@ -37,6 +37,23 @@ protected:
     }
     std::vector<std::string> Errors() const { return log_.Messages(plog::error); }
 
+    // One row of a field table: what the image of a 1.4 drive gets, and the
+    // value its parameter must then read.
+    struct FieldCase {
+        const char* name;
+        std::function<void(IdentifyImage&)> setup;
+        std::string value;
+    };
+    void ExpectValues(const std::vector<FieldCase>& cases) {
+        for (const FieldCase& c : cases) {
+            IdentifyImage image(V14);
+            c.setup(image);
+            info_ = Json::Value();
+            ASSERT_EQ(Decode(image), 0) << c.name;
+            EXPECT_EQ(Value(c.name), c.value) << c.name << " = " << c.value;
+        }
+    }
+
     vorn_test::LogCapture log_{plog::info};
     Json::Value info_;
     unsigned int highest_ = 0;
@@ -229,12 +246,7 @@ TEST_F(IdentifyDecode, ValuesOfTheFullDrive) {
 // Field values and their texts: each case sets fields of a 1.4 image (so every
 // gate passes) and checks one entry.
 TEST_F(IdentifyDecode, ValueForms) {
-    using Setup = std::function<void(IdentifyImage&)>;
-    const struct {
-        const char* name;
-        Setup setup;
-        std::string value;
-    } cases[] = {
+    ExpectValues({
         {"Error Log Page Entries (ELPE)", [](IdentifyImage& i) { i.U8(ID::ELPE, 255); }, "256"},
         {"Number of Power States Support (NPSS)", [](IdentifyImage& i) { i.U8(ID::NPSS, 4); }, "5"},
         {"Abort Command Limit (ACL)", [](IdentifyImage& i) { i.U8(ID::ACL, 255); }, "256"},
@@ -300,14 +312,7 @@ TEST_F(IdentifyDecode, ValueForms) {
         {"SGL support in NVM command", [](IdentifyImage& i) { i.U8(ID::SGLS, 3); }, "Reserved"},
         {"NVM Subsystem NVMe Qualified Name (SUBNQN)", [](IdentifyImage& i) { i.Text(ID::SUBNQN, std::string("nqn.a\0b", 7)); }, "nqn.a"},
         {"NVM Subsystem NVMe Qualified Name (SUBNQN)", [](IdentifyImage& i) { i.Text(ID::SUBNQN + 1, "not read"); }, ""},
-    };
-    for (const auto& c : cases) {
-        IdentifyImage image(V14);
-        c.setup(image);
-        info_ = Json::Value();
-        ASSERT_EQ(Decode(image), 0) << c.name;
-        EXPECT_EQ(Value(c.name), c.value) << c.name << " = " << c.value;
-    }
+    });
 }
 
 // Every field that has a text of its own for 0 gets it when that field alone
@@ -368,12 +373,7 @@ TEST_F(IdentifyDecode, EachFieldWithAZeroTextGetsItWhenItAloneIsZero) {
 // alone and with the bits just above and just below it, which must not change
 // it. (The capability bits are walked one by one further down.)
 TEST_F(IdentifyDecode, FieldsOfSeveralBitsKeepToTheirBits) {
-    using Setup = std::function<void(IdentifyImage&)>;
-    const struct {
-        const char* name;
-        Setup setup;
-        const char* value;
-    } cases[] = {
+    ExpectValues({
         // RPMBS: units 2:0, authentication method 5:3, total size 23:16, access size 31:24
         {"Number of RPMB Units", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00000004u); }, "4"},
         {"Replay Protected Memory Blocks (RPMBS)", [](IdentifyImage& i) { i.Le32(ID::RPMBS, 0x00000008u); }, "Not Supported"},
@@ -403,14 +403,7 @@ TEST_F(IdentifyDecode, FieldsOfSeveralBitsKeepToTheirBits) {
         {"Power State 0 Active Power (ACTP)", [](IdentifyImage& i) { i.Psd16(0, 20, 800).Psd8(0, 22, 0x80); }, "8 Watts"},
         {"Power State 0 Idle Power (IDLP)", [](IdentifyImage& i) { i.Psd16(0, 16, 800).Psd8(0, 18, 0x3F).Psd8(0, 19, 0xFF); }, "Invalid Power Scale"},
         {"Power State 0 Idle Power (IDLP)", [](IdentifyImage& i) { i.Psd16(0, 16, 800).Psd8(0, 18, 0x80); }, "8 Watts"},
-    };
-    for (const auto& c : cases) {
-        IdentifyImage image(V14);
-        c.setup(image);
-        info_ = Json::Value();
-        ASSERT_EQ(Decode(image), 0) << c.name;
-        EXPECT_EQ(Value(c.name), c.value) << c.name << " = " << c.value;
-    }
+    });
 }
 
 TEST_F(IdentifyDecode, RawTextsKeepEveryByte) {
