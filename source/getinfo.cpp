@@ -159,6 +159,7 @@ const char* const READ_PATH = "source/getinfo";
 constexpr int READ_STD_EXCEPTION_LINE = 425;
 constexpr int READ_OTHER_EXCEPTION_LINE = 430;
 
+const char* const SAMPLING_LOOP = "the read command's sampling schedule";
 const std::string SINGLE_SAMPLE_FILE = "nvme.info.json";
 const std::string NVME_INFO_FILE_TYPE = "nvme info";
 
@@ -231,7 +232,7 @@ public:
     // Waits until deadline k; no wait when it has passed.
     void WaitForDeadline(uint64_t k) const {
         const vorn::SteadyTime deadline = Deadline(k);
-        if (vorn::SteadyNow() < deadline) vorn::SleepUntil(deadline);
+        if (vorn::SteadyNow() < deadline) vorn::SleepUntil(deadline, SAMPLING_LOOP);
     }
     std::chrono::system_clock::time_point WallStart() const { return wallStart_; }
 
@@ -445,7 +446,11 @@ int RunRead(Json::Value& settings) {
             LabelCompareTypes(sample);
         }
 
-        const bool write = CtrlCPressed() || (failed && failures < read.failLimit) || n == 1 || n == read.samples ||
+        // The flag is read once a sample: the sample the run ends on is the
+        // one that saw it here, so it always has its document. A press while
+        // its record is kept ends the run after the next sample.
+        const bool lastSample = CtrlCPressed();
+        const bool write = lastSample || (failed && failures < read.failLimit) || n == 1 || n == read.samples ||
                            (read.logSampleRate != 0 && n % read.logSampleRate == 0);
         if (write) vorn::WriteJsonFile(SampleFilePath(read, n), sample);
         records.AppendSample(GetSampleInfo(failed ? 1 : 0, failed ? message : "PASSED", sample, sampleStart, timestamp));
@@ -457,7 +462,7 @@ int RunRead(Json::Value& settings) {
         // Records that cannot be kept end the run here: its summary cannot be
         // written, and LogResult says so.
         if (!records.Written()) break;
-        if (CtrlCPressed()) break;
+        if (lastSample) break;
 
         schedule.WaitForDeadline(n);
         timestamp = vorn::GetTimestamp(false);

@@ -20,6 +20,7 @@ namespace {
 using SystemTime = std::chrono::system_clock::time_point;
 
 constexpr std::chrono::seconds POLL_PERIOD{1};
+const char* const POLL_LOOP = "the operation monitor's status polls";
 
 // SMART snapshot ---------------------------------------------------------------
 // Nine values of the SMART / Health Information log (NVMe 1.4 layout) in
@@ -305,7 +306,7 @@ std::optional<int> Poll(Run& run) {
     for (;;) {
         run.records.TakeCommandTimes(*run.commandTimes);
         if (!run.records.Written()) return StopForRecords(run);
-        vorn::SleepUntil(run.nextPoll);
+        vorn::SleepUntil(run.nextPoll, POLL_LOOP);
         run.nextPoll += POLL_PERIOD;
         run.elapsed = vorn::GetHiResDiffTimeString(run.startTime, 1);
         if (!ReadStatusLog(run)) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "byte_builder.h"
 #include "commands.h"
 #include "fake_clock.h"
@@ -434,12 +436,12 @@ TEST_F(ReadCommand, OverrunningSampleIsFollowedAtOnceWithoutShiftingTheDeadlines
 }
 
 TEST_F(ReadCommand, CtrlCEndsTheRunAfterTheSampleInProgress) {
-    enum class Where { DriveOpen, Command, Sleep };
+    enum class Where { DriveOpen, Command, Records, Sleep };
     struct Case {
         const char* name;
         uint32_t samples;
         Where where;
-        std::vector<int> at;  // command or sleep indices at which Ctrl-C is pressed
+        std::vector<int> at;  // command, spool write or sleep indices at which Ctrl-C is pressed
         std::set<uint32_t> failing;
         std::vector<int> files;
         std::size_t records;
@@ -455,6 +457,10 @@ TEST_F(ReadCommand, CtrlCEndsTheRunAfterTheSampleInProgress) {
         {"pressed twice during sample 2", 5, Where::Command, {2, 3}, {}, {1, 2}, 2, 1, 0, " No errors found on 2 samples"},
         {"the interrupted sample failed", 5, Where::Command, {3}, {2}, {1, 2}, 2, 1, 21,
          " Found errors on 1 samples of 2 total samples"},
+        // Sample 2's records are written after its file was decided on: the
+        // run ends after sample 3, which has its file like every last sample.
+        {"while sample 2's records are kept", 5, Where::Records, {2}, {}, {1, 3}, 3, 2, 0,
+         " No errors found on 3 samples"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,6 +478,13 @@ TEST_F(ReadCommand, CtrlCEndsTheRunAfterTheSampleInProgress) {
             if (c.where == Where::DriveOpen && line.message.rfind("Opened file descriptor", 0) == 0) PressCtrlC();
         });
         OnCommand(c.where == Where::Command ? std::function<void(int)>(pressAt) : nullptr);
+        // The records take two writes a sample: "command times", then the sample record.
+        int spoolWrites = 0;
+        vorn_test::ScopedSpoolWrite records([&](int fd, const void* data, std::size_t size) {
+            if (c.where == Where::Records) pressAt(spoolWrites);
+            ++spoolWrites;
+            return ::write(fd, data, size);
+        });
         clock.OnSleep([&](int index, vorn::SteadyTime) {
             if (c.where == Where::Sleep) pressAt(index);
         });
@@ -487,6 +500,22 @@ TEST_F(ReadCommand, CtrlCEndsTheRunAfterTheSampleInProgress) {
         EXPECT_EQ(Summary()["_cmd"]["message"].asString(), c.message);
         EXPECT_EQ(Notices(), c.where == Where::DriveOpen ? 1 : static_cast<int>(c.at.size()));
     }
+}
+
+// A run that would sample for ever (here 4,294,967,295 samples) fails its
+// test once the fake clock gives up, with a message that names the loop.
+TEST_F(ReadCommand, EndlessScheduleEndsOnTheFakeClocksLimit) {
+    Set(4294967295u, 1000);
+    clock_.SetSleepLimit(5);
+    try {
+        Run();
+        ADD_FAILURE() << "the run ended by itself";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The fake clock gave up after 5 sleeps in the read command's sampling schedule: a waiting loop that "
+                  "never ends\n @ Read source/getinfo 425");
+    }
+    EXPECT_EQ(commandCount_, 2 * 6);
 }
 
 // The loop tells the presses it sees; a later one (during the end lines) and

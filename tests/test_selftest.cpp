@@ -323,6 +323,26 @@ TEST(SelfTest, EndlessRunsPollOnceASecond) {
     }
 }
 
+// A fault that keeps the monitor polling fails its test once the fake clock
+// gives up, with a message that names the loop, long before memory runs out.
+TEST(SelfTest, EndlessPollingEndsOnTheFakeClocksLimit) {
+    OperationRun run;
+    run.drive.SetIdentifyController(SelfTestDrive());
+    run.drive.ScriptLogPage(0x06, {Idle(), Running(1, 50)});
+    run.settings["extended self-test"] = false;
+    run.settings["abort time"] = 0;
+    run.clock.SetSleepLimit(20);
+    try {
+        SelfTest(run.settings);
+        ADD_FAILURE() << "the run ended by itself";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The fake clock gave up after 20 sleeps in the operation monitor's status polls: a waiting loop that "
+                  "never ends\n @ SelfTest source/selftest 368");
+    }
+    EXPECT_EQ(run.clock.Sleeps().size(), 20u);
+}
+
 TEST(SelfTest, SmartSnapshotInTheEntries) {
     const std::vector<uint8_t> smart = vorn_test::ByteBuilder(512)
                                            .Le16(1, 308)

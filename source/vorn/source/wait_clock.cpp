@@ -11,7 +11,7 @@ SteadyTime RealNow() { return std::chrono::steady_clock::now(); }
 
 // std::this_thread::sleep_until restarts an interrupted nanosleep itself; the
 // loop only guards against an early return.
-void RealSleepUntil(SteadyTime deadline) {
+void RealSleepUntil(SteadyTime deadline, const char* /*loop*/) {
     while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
 }
 
@@ -24,7 +24,7 @@ WaitClock& CurrentClock() {
 
 SteadyTime SteadyNow() { return CurrentClock().now(); }
 
-void SleepUntil(SteadyTime deadline) { CurrentClock().sleepUntil(deadline); }
+void SleepUntil(SteadyTime deadline, const char* loop) { CurrentClock().sleepUntil(deadline, loop); }
 
 WaitClock SetWaitClock(WaitClock clock) {
     WaitClock previous = CurrentClock();

@@ -12,8 +12,9 @@ namespace vorn {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 struct WaitClock {
-    std::function<SteadyTime()> now;                  // the current time
-    std::function<void(SteadyTime deadline)> sleepUntil;  // returns once now() >= deadline
+    std::function<SteadyTime()> now;  // the current time
+    // Returns once now() >= deadline; loop names the waiting loop that sleeps.
+    std::function<void(SteadyTime deadline, const char* loop)> sleepUntil;
 };
 
 // The current time of the waiting loops' clock.
@@ -21,7 +22,9 @@ SteadyTime SteadyNow();
 
 // Sleeps until `deadline`; returns at once when it has passed. A signal does
 // not shorten the wait: an interrupted sleep resumes for the rest of the time.
-void SleepUntil(SteadyTime deadline);
+// `loop` names the waiting loop (a clock that stands in for the real one
+// reports it when the loop never ends).
+void SleepUntil(SteadyTime deadline, const char* loop);
 
 // Replaces the clock (an empty member restores the real one for that member);
 // returns the clock it replaces.
