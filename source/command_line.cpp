@@ -15,10 +15,14 @@ struct ValueOption {
     const char* longName;
     const char* shortName;
     void (*apply)(CommandLine& line, const std::string& value);
+    // Not null: an empty value is refused, with the option as typed and this text.
+    const char* emptyRefusal = nullptr;
 };
 
 const ValueOption VALUE_OPTIONS[] = {
-    {"--dir", "-d", [](CommandLine& line, const std::string& value) { line.logDirectory = value; }},
+    // An empty text names no directory (and no path can be made absolute from it).
+    {"--dir", "-d", [](CommandLine& line, const std::string& value) { line.logDirectory = value; },
+     " is given an empty directory name"},
     {"--nvme", "-n", [](CommandLine& line, const std::string& value) { line.drive = value; }},
     {"--samples", "-s", [](CommandLine& line, const std::string& value) { line.samples = ParseNumber(value); }},
     {"--interval", "-i", [](CommandLine& line, const std::string& value) { line.interval = ParseNumber(value); }},
@@ -54,7 +58,9 @@ bool ApplyOption(CommandLine& line, unsigned int argc, const char** argv, unsign
         if (!Names(option.longName, option.shortName, argument)) continue;
         if (index + 1 >= argc) throw vorn::UsageError(argument + " is missing a value");
         ++index;
-        option.apply(line, argv[index]);
+        const std::string value = argv[index];
+        if (value.empty() && option.emptyRefusal != nullptr) throw vorn::UsageError(argument + option.emptyRefusal);
+        option.apply(line, value);
         return true;
     }
     for (const FlagOption& option : FLAG_OPTIONS) {

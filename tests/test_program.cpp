@@ -302,6 +302,13 @@ TEST(Program, LogDirectory) {
          {"read", "-d", "plain", "-z"}, 16, "{BANNER}" + UsageError("Invalid parameter on command line: '-z'\n\n")},
         {"-d -v: a directory named -v, logging at info", withRead(none), {"read", "-d", "-v"}, ANY_STATUS,
          StartUpLines("0"), traceIn("-v")},
+        // Refused as it is read, like a missing value: before the banner, any
+        // file or any drive; the trace file stays in the working directory.
+        {"-d with an empty name", withRead(none), {"read", "-d", ""}, 16,
+         UsageError("-d is given an empty directory name\n"), traceIn(".")},
+        {"--dir with an empty name, after a valid one", withRead(none), {"read", "--dir", "logs", "--dir", ""}, 16,
+         UsageError("--dir is given an empty directory name\n"),
+         [](const Workspace& w) { EXPECT_FALSE(fs::exists(w.Path("logs"))); }},
     });
 }
 
