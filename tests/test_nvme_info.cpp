@@ -312,6 +312,13 @@ TEST_F(NvmeInfo, NamespacesReadAreBounded) {
                                " namespaces (NN); a reading identifies at most 1024, so namespaces 1 to 1024 are read");
         }
         EXPECT_EQ(log_.Messages(plog::warning), warnings);
+
+        // The run's later readings take NN from the stored data: the same
+        // namespaces, and the bound is not told again.
+        log_.Clear();
+        EXPECT_TRUE(Read());
+        EXPECT_EQ(Value("Size"), std::to_string(512000ull * c.read) + " Bytes");
+        EXPECT_EQ(log_.Messages(plog::warning), std::vector<std::string>{});
     }
 }
 

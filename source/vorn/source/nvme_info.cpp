@@ -119,13 +119,14 @@ int ReadControllerParameters(NVME_ID fd, IdentifyData& data, Json::Value& info, 
 // Step: the namespaces 1 to NN (at most MAX_NAMESPACES_READ of them), one
 // zeroed buffer at a time. Every namespace whose Identify Namespace command
 // succeeded adds its size; the size parameters follow. Returns the number of
-// failed namespaces; `sizeText` receives the size text.
+// failed namespaces; `sizeText` receives the size text. The bound is told
+// only when `tellBound`: once a run, not at every sample of a day-long run.
 int ReadNamespaces(NVME_ID fd, const IdentifyData& idctrl, Json::Value& info, bool logHexData,
-                   unsigned int& highestVersion, Json::Value& commandTimes, std::string& sizeText) {
+                   unsigned int& highestVersion, Json::Value& commandTimes, bool tellBound, std::string& sizeText) {
     const unsigned int controllerVersion = idctrl.U32(IDCTRL::VER);
     const uint32_t reported = idctrl.U32(IDCTRL::NN);
     const uint32_t last = LastNamespaceId(reported);
-    if (last < reported) {
+    if (last < reported && tellBound) {
         VLOG_WARNING("The controller reports " + std::to_string(reported) +
                      " namespaces (NN); a reading identifies at most " + std::to_string(MAX_NAMESPACES_READ) +
                      ", so namespaces 1 to " + std::to_string(last) + " are read");
@@ -268,7 +269,10 @@ bool ReadNvmeInfo(NVME_ID fd, IdentifyData& idctrl, const Json::Value& settings,
     if (highestVersion == 0) highestVersion = controllerVersion;
 
     if (Setting(settings, "read identify namespace")) {
-        errors += ReadNamespaces(fd, idctrl, info, logHexData, highestVersion, commandTimes, sizeText);
+        // NN comes from the stored capability data, the same at every reading
+        // of a run: the reading that stored it is the first to hit the bound.
+        errors += ReadNamespaces(fd, idctrl, info, logHexData, highestVersion, commandTimes, fillCapabilities,
+                                 sizeText);
     }
     errors += ReadLogPages(fd, info, commandTimes, settings, idctrl);
     for (const FeatureReader read : FEATURE_READERS) {
