@@ -1,0 +1,106 @@
+// Controllers for whole-program runs of the read command against a compare
+// file (-c) and a rules file (-r): one drive in a base state, and variants of
+// it that each change one thing of the base. The drive answers Identify
+// Controller and the SMART / Health log; every value below differs from
+// every other, so a value taken from the wrong reading shows.
+//
+//   compare-base              the base state (also the reading whose counters stayed)
+//   compare-hours-rose        Power On Hours 4,321 -> 4,345
+//   compare-hours-fell        Power On Hours 4,321 -> 4,298
+//   compare-firmware-changed  Firmware Revision 2.1.4 -> 2.1.5
+//   compare-hotter            Composite Temperature 37 C -> 47 C (310 K -> 320 K)
+//   compare-other-drive       another serial number, and every counter lower
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_builder.h"
+#include "identify_image.h"
+#include "program_fixtures.h"
+
+namespace {
+
+struct DriveState {
+    std::string serialNumber = "QVX0417BASE";
+    std::string firmwareRevision = "2.1.4";
+    uint16_t kelvin = 310;               // Composite Temperature
+    uint8_t percentageUsed = 3;
+    uint64_t dataUnitsWritten = 91822;
+    uint64_t powerCycles = 57;
+    uint64_t powerOnHours = 4321;
+};
+
+std::vector<uint8_t> IdentifyControllerOf(const DriveState& state) {
+    return vorn_test::IdentifyImage(0x00010400u)
+        .Le16(IDCTRL::VID, 0x1E0F)
+        .Text(IDCTRL::SN, state.serialNumber + std::string(20 - state.serialNumber.size(), ' '))
+        .Text(IDCTRL::MN, "Bench Drive 512GB" + std::string(23, ' '))
+        .Text(IDCTRL::FR, state.firmwareRevision + std::string(8 - state.firmwareRevision.size(), ' '))
+        .Bytes();
+}
+
+// The SMART / Health Information log (02h) at the byte offsets of NVMe 1.4.
+std::vector<uint8_t> SmartLogOf(const DriveState& state) {
+    return vorn_test::ByteBuilder(512)
+        .Le16(1, state.kelvin)
+        .Le8(3, 100)  // Available Spare
+        .Le8(4, 10)   // Available Spare Threshold
+        .Le8(5, state.percentageUsed)
+        .Le128(48, state.dataUnitsWritten)
+        .Le128(112, state.powerCycles)
+        .Le128(128, state.powerOnHours)
+        .Bytes();
+}
+
+vorn_test::ProgramFixture Serving(const DriveState& state) {
+    return [state](vorn_test::ProgramSeams& seams) {
+        seams.controller.KeepCommands(false);
+        seams.controller.SetIdentifyController(IdentifyControllerOf(state));
+        seams.controller.SetLogPage(0x02, SmartLogOf(state));
+    };
+}
+
+DriveState Base() { return DriveState{}; }
+
+DriveState HoursRose() {
+    DriveState state;
+    state.powerOnHours = 4345;
+    return state;
+}
+
+DriveState HoursFell() {
+    DriveState state;
+    state.powerOnHours = 4298;
+    return state;
+}
+
+DriveState FirmwareChanged() {
+    DriveState state;
+    state.firmwareRevision = "2.1.5";
+    return state;
+}
+
+DriveState Hotter() {
+    DriveState state;
+    state.kelvin = 320;
+    return state;
+}
+
+DriveState OtherDrive() {
+    DriveState state;
+    state.serialNumber = "QVX0582OTHER";
+    state.percentageUsed = 1;
+    state.dataUnitsWritten = 60533;
+    state.powerCycles = 12;
+    state.powerOnHours = 1207;
+    return state;
+}
+
+const vorn_test::RegisterProgramFixture BASE("compare-base", Serving(Base()));
+const vorn_test::RegisterProgramFixture HOURS_ROSE("compare-hours-rose", Serving(HoursRose()));
+const vorn_test::RegisterProgramFixture HOURS_FELL("compare-hours-fell", Serving(HoursFell()));
+const vorn_test::RegisterProgramFixture FIRMWARE_CHANGED("compare-firmware-changed", Serving(FirmwareChanged()));
+const vorn_test::RegisterProgramFixture HOTTER("compare-hotter", Serving(Hotter()));
+const vorn_test::RegisterProgramFixture OTHER_DRIVE("compare-other-drive", Serving(OtherDrive()));
+
+}  // namespace
