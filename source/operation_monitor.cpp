@@ -5,7 +5,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include <boost/multiprecision/cpp_bin_float.hpp>
+#include <boost/multiprecision/cpp_int.hpp>
 
 #include "log_page.h"
 #include "log_page_smart.h"
@@ -49,11 +49,10 @@ std::string Counter(const SmartContext& c, uint64_t) {
     return vorn::ToBigNumberString(c.Counter(Offset));
 }
 
-// A data unit counter in gigabytes (10^9 bytes): one unit is 512,000 bytes.
+// A data unit counter in gigabytes, as the SMART / Health decoder gives it.
 template <std::size_t Offset>
 std::string Gigabytes(const SmartContext& c, uint64_t) {
-    const boost::multiprecision::cpp_bin_float_quad units(c.Counter(Offset));
-    return vorn::ToBigFloatNumberString(units * 512.0 / 1000.0 / 1000.0, 3) + " GB";
+    return vorn::DataUnitsInGigabytes(c.Counter(Offset));
 }
 
 const SmartRow SMART_SNAPSHOT_ROWS[] = {

@@ -515,6 +515,37 @@ TEST_F(IdentifyNamespace, Sizes) {
     }
 }
 
+// Blocks of 512 bytes just below, at and just above one GB (1,953,125 blocks)
+// and one GiB (2,097,152 blocks), and on both sides of the point where a text
+// rounds up: half a GB for the whole gigabytes, 0.95 GiB for the one decimal.
+TEST_F(IdentifyNamespace, SizeTextsAtEveryUnitBoundary) {
+    const struct {
+        uint64_t blocks;
+        const char* gb;
+        const char* gib;
+    } cases[] = {
+        {976562, "0 GB", "0.5 GiB"},  // 499,999,744 bytes
+        {976563, "1 GB", "0.5 GiB"},  // 500,000,256 bytes
+        {1953124, "1 GB", "0.9 GiB"},
+        {1953125, "1 GB", "0.9 GiB"},
+        {1953126, "1 GB", "0.9 GiB"},
+        {1992294, "1 GB", "0.9 GiB"},  // 0.9499998 GiB
+        {1992295, "1 GB", "1.0 GiB"},  // 0.9500003 GiB
+        {2097151, "1 GB", "1.0 GiB"},
+        {2097152, "1 GB", "1.0 GiB"},
+        {2097153, "1 GB", "1.0 GiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        info_ = Json::Value();
+        NamespaceImage image;
+        image.Blocks(c.blocks).Format(0, 9);
+        ASSERT_EQ(Decode(image), 0);
+        EXPECT_EQ(Value("Namespace 1 Size"), c.gb);
+        EXPECT_EQ(Value("Namespace 1 Size in GiB"), c.gib);
+    }
+}
+
 TEST_F(IdentifyNamespace, ActiveFormatBeyondTheFormatsMarksNothing) {
     NamespaceImage image;
     image.Blocks(1000).Formats(1, 2).Format(0, 9).Format(1, 12).Format(2, 12);

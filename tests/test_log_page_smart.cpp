@@ -105,6 +105,61 @@ TEST_F(SmartLog, DataUnitCountersAndTheirAmounts) {
     }
 }
 
+// A data unit is 512,000 bytes: one GB is 1,953.125 units (no whole number of
+// them), 1,000 GB and one TB are 1,953,125. Each counter alone on the page,
+// the other one zero.
+TEST_F(SmartLog, DataGigabytesAtTheUnitBoundaries) {
+    const struct {
+        uint64_t units;
+        const char* gigabytes;
+    } cases[] = {
+        {1952, "0.999 GB"},
+        {1953, "1.000 GB"},  // 0.999936 GB, rounded up
+        {1954, "1.000 GB"},  // 1.000448 GB
+        {1953124, "999.999 GB"},
+        {1953125, "1,000.000 GB"},
+        {1953126, "1,000.001 GB"},
+    };
+    const struct {
+        std::size_t offset;
+        const char* amount;
+        const char* other;
+    } counters[] = {{DATA_UNITS_READ, "Data Read", "Data Written"}, {DATA_UNITS_WRITTEN, "Data Written", "Data Read"}};
+    for (const auto& counter : counters) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(counter.amount) + " " + std::to_string(c.units));
+            info_ = Json::Value();
+            ASSERT_EQ(Decode(Page().Le128(counter.offset, c.units)), 0);
+            EXPECT_EQ(Value(counter.amount), c.gigabytes);
+            EXPECT_EQ(Value(counter.other), "0.000 GB");
+        }
+    }
+}
+
+// One TB is 1,953,125 data units; 0.95 TB is 1,855,468.75 of them and
+// 999.95 TB 1,953,027,343.75.
+TEST_F(SmartLog, DataWrittenTerabytesAtTheUnitBoundaries) {
+    const struct {
+        uint64_t units;
+        const char* terabytes;
+    } cases[] = {
+        {1855468, "0.9 TB"},  // 0.949999616 TB
+        {1855469, "1.0 TB"},  // 0.950000128 TB
+        {1953124, "1.0 TB"},
+        {1953125, "1.0 TB"},
+        {1953126, "1.0 TB"},
+        {1953027343, "999.9 TB"},
+        {1953027344, "1,000.0 TB"},
+        {1953125000, "1,000.0 TB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        info_ = Json::Value();
+        ASSERT_EQ(Decode(Page().Le128(DATA_UNITS_WRITTEN, c.units)), 0);  // none read
+        EXPECT_EQ(Value("Data Written TB"), c.terabytes);
+    }
+}
+
 TEST_F(SmartLog, EveryCounterReadsItsOwnSixteenBytes) {
     auto page = Page();
     struct Counter {

@@ -451,6 +451,46 @@ TEST(NvmeInfoSizes, SizeParametersAndSizeText) {
     }
 }
 
+// Just below, at and just above one GiB, one GB and one TB, and on both sides
+// of the point where a text rounds up to its next figure (x.x5 for the texts
+// with one decimal, half a GB for the whole gigabytes of the size text).
+TEST(NvmeInfoSizes, SizeTextsAtEveryUnitBoundary) {
+    vorn::ExpandParameterInfo();
+    const struct {
+        uint64_t total;
+        const char* gib;
+        const char* gb;
+        const char* tb;
+        const char* text;
+    } cases[] = {
+        {1020054732u, "0.9 GiB", "1.0 GB", "0.0 TB", "1GB"},  // 0.94999999925 GiB
+        {1020054733u, "1.0 GiB", "1.0 GB", "0.0 TB", "1GB"},  // 0.95000000019 GiB
+        {1073741823u, "1.0 GiB", "1.1 GB", "0.0 TB", "1GB"},
+        {1073741824u, "1.0 GiB", "1.1 GB", "0.0 TB", "1GB"},
+        {1073741825u, "1.0 GiB", "1.1 GB", "0.0 TB", "1GB"},
+        {499999999u, "0.5 GiB", "0.5 GB", "0.0 TB", "0GB"},
+        {500000001u, "0.5 GiB", "0.5 GB", "0.0 TB", "1GB"},
+        {949999999u, "0.9 GiB", "0.9 GB", "0.0 TB", "1GB"},
+        {950000001u, "0.9 GiB", "1.0 GB", "0.0 TB", "1GB"},
+        {999999999u, "0.9 GiB", "1.0 GB", "0.0 TB", "1GB"},
+        {1000000000u, "0.9 GiB", "1.0 GB", "0.0 TB", "1GB"},
+        {1000000001u, "0.9 GiB", "1.0 GB", "0.0 TB", "1GB"},
+        {949999999999u, "884.8 GiB", "950.0 GB", "0.9 TB", "950GB"},
+        {950000000001u, "884.8 GiB", "950.0 GB", "1.0 TB", "950GB"},
+        {999999999999u, "931.3 GiB", "1000.0 GB", "1.0 TB", "1000GB"},
+        {1000000000000u, "931.3 GiB", "1000.0 GB", "1.0 TB", "1000GB"},
+        {1000000000001u, "931.3 GiB", "1000.0 GB", "1.0 TB", "1000GB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        Json::Value parameters;
+        EXPECT_EQ(vorn::AddSizeParameters(c.total, parameters), c.text);
+        EXPECT_EQ(parameters["Size in GiB"]["value"].asString(), c.gib);
+        EXPECT_EQ(parameters["Size in GB"]["value"].asString(), c.gb);
+        EXPECT_EQ(parameters["Size in TB"]["value"].asString(), c.tb);
+    }
+}
+
 TEST(NvmeInfoUniqueDescription, VendorTakenOutOfTheModelAndSizeAddedOnce) {
     const struct {
         uint16_t ssvid;

@@ -321,6 +321,32 @@ TEST(SystemInfo, DriveLines) {
     }
 }
 
+// The size of a drive line in whole GB of 512-byte sectors: just below, at and
+// just above one GB (1,953,125 sectors), and on both sides of half a GB and
+// of 999.5 GB, where the text rounds up to its next figure.
+TEST(SystemInfo, DriveLineSizeAtTheGigabyteBoundaries) {
+    const struct {
+        const char* sectors;
+        const char* line;
+    } cases[] = {
+        {"976562", "DRIVE 0 : Samsung SSD 0GB"},  // 499,999,744 bytes
+        {"976563", "DRIVE 0 : Samsung SSD 1GB"},  // 500,000,256 bytes
+        {"1953124", "DRIVE 0 : Samsung SSD 1GB"},
+        {"1953125", "DRIVE 0 : Samsung SSD 1GB"},
+        {"1953126", "DRIVE 0 : Samsung SSD 1GB"},
+        {"1952148437", "DRIVE 0 : Samsung SSD 999GB"},
+        {"1952148438", "DRIVE 0 : Samsung SSD 1000GB"},
+        {"1953125000", "DRIVE 0 : Samsung SSD 1000GB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sectors);
+        FakeHostTree tree;
+        const PciDevice drive = Drive("0000:01:00.0", "");
+        tree.AddPciDevice(drive).AddNvmeNamespace(Namespace("nvme0n1", drive.address, "SSD", c.sectors));
+        EXPECT_THAT(NvmeList(Read(tree, "5")), ElementsAre(c.line));
+    }
+}
+
 TEST(SystemInfo, SeveralDrivesNamespacesAndOtherDisks) {
     FakeHostTree tree;
     tree.AddPciDevice(RootPort("0000:00:01.0", "1"));

@@ -81,6 +81,36 @@ TEST(TimeStrings, ElapsedTimeTexts) {
     for (const auto& c : cases) EXPECT_EQ(MillisecondsToTimeString(c.ms, c.precision), c.text) << c.ms;
 }
 
+// Just below, at and just above one second, one minute and one hour: a unit
+// starts at exactly its size, the leading number is rounded (so it may read as
+// the next unit's size) while the clock form is cut.
+TEST(TimeStrings, ElapsedTimeTextsAtEveryUnitBoundary) {
+    const struct {
+        double ms;
+        unsigned int precision;
+        const char* text;
+    } cases[] = {
+        {999, 0, "999 Milliseconds"},
+        {999.999999, 2, "1000.00 Milliseconds"},
+        {1000, 0, "1 Seconds (1.000)"},
+        {1000.9, 3, "1.001 Seconds (1.000)"},
+        {1001, 2, "1.00 Seconds (1.001)"},
+        {59999, 3, "59.999 Seconds (59.999)"},
+        {59999, 2, "60.00 Seconds (59.999)"},
+        {60000, 3, "1.000 Minutes (1:00.000)"},
+        {60000.9, 0, "1 Minutes (1:00.000)"},
+        {60001, 5, "1.00002 Minutes (1:00.001)"},
+        {3599999, 2, "60.00 Minutes (59:59.999)"},
+        {3599999.9, 1, "60.0 Minutes (59:59.999)"},
+        {3600000, 0, "1 Hours (1:00:00.000)"},
+        {3600000.5, 3, "1.000 Hours (1:00:00.000)"},
+        {3600001, 7, "1.0000003 Hours (1:00:00.001)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MillisecondsToTimeString(c.ms, c.precision), c.text) << std::fixed << c.ms << ", " << c.precision;
+    }
+}
+
 TEST(TimeStrings, ElapsedTimeOfNonFiniteOrHugeValuesIsDefined) {
     EXPECT_NE(MillisecondsToTimeString(std::nan(""), 2).find("Milliseconds"), std::string::npos);
     EXPECT_NE(MillisecondsToTimeString(std::numeric_limits<double>::infinity(), 2).find("Hours"), std::string::npos);

@@ -92,7 +92,7 @@ cpp_bin_float_quad Gigabytes(const uint128_t& dataUnits) {
 
 template <std::size_t Offset>
 std::string DataGigabytes(const Context& c, uint64_t) {
-    return ToBigFloatNumberString(Gigabytes(c.Counter(Offset)), 3) + " GB";
+    return DataUnitsInGigabytes(c.Counter(Offset));
 }
 
 template <std::size_t Offset>
@@ -195,6 +195,10 @@ int ConvertLogPage2(Json::Value& info, const VORN_NVME_LOGPAGE_02_DATA* page,
     StoreCarriedVersion(info, highestVersion);
     AddRows(context, THROTTLE_ROWS, parameters);
     return 0;
+}
+
+std::string DataUnitsInGigabytes(const uint128_t& dataUnits) {
+    return ToBigFloatNumberString(Gigabytes(dataUnits), 3) + " GB";
 }
 
 }  // namespace vorn
