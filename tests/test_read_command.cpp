@@ -764,14 +764,32 @@ TEST_F(ReadProgram, CtrlCDuringTheFirstWaitEndsAfterTheNextSample) {
                                                      "read.summary.json"}));
 }
 
-// Records that cannot be kept at sample 2 end the run with 17; the sample
-// file written stays; nothing of the spool is left.
+// Records that cannot be kept end the run with 17 at the sample where that
+// shows: a disk that fills up at sample 2, or a spool that cannot be opened
+// (found after sample 1). The sample file written stays; nothing of the spool
+// is left.
 TEST_F(ReadProgram, RecordsThatCannotBeKeptEndWith17) {
-    const vorn_test::ProgramRun run = Run("read-records-fail-at-sample-2");
-    EXPECT_EQ(run.status, 17);
-    EXPECT_TRUE(Has(run, "Failed to write the summary records into the log directory: No space left on device"));
-    EXPECT_EQ(Lines(run).back(), "[FAIL] quorvex returned 17");
-    EXPECT_EQ(LogFiles(), std::vector<std::string>{"nvme.info.sample-1.json"});
+    const struct {
+        const char* controller;
+        const char* failure;
+        const char* endMessage;
+    } cases[] = {
+        {"read-records-fail-at-sample-2",
+         "Failed to write the summary records into the log directory: No space left on device",
+         " No errors found on 2 samples"},
+        {"read-records-cannot-open", "Failed to write the summary records into the log directory: Permission denied",
+         " No errors found on 1 samples"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controller);
+        fs::remove_all(work_.RealPath("/logs"));
+        const vorn_test::ProgramRun run = Run(c.controller);
+        EXPECT_EQ(run.status, 17);
+        EXPECT_TRUE(Has(run, c.failure)) << run.console;
+        EXPECT_TRUE(Has(run, c.endMessage)) << run.console;
+        EXPECT_EQ(Lines(run).back(), "[FAIL] quorvex returned 17");
+        EXPECT_EQ(LogFiles(), std::vector<std::string>{"nvme.info.sample-1.json"});
+    }
 }
 
 // Presses the loop does not see (the run fails before it, or it has ended) are

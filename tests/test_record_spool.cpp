@@ -18,6 +18,7 @@
 
 #include "fake_host_tree.h"
 #include "record_spool.h"
+#include "spool_open.h"
 #include "spool_write.h"
 #include "vorn_definitions.h"
 
@@ -178,4 +179,67 @@ TEST(RecordSpool, FailureIsKeptAndEndsWhatTheSpoolTakes) {
     EXPECT_FALSE(spool.Flush());
     EXPECT_EQ(spool.Failure(), ENOSPC);
     EXPECT_THROW(spool.Record(0), vorn::VornError);
+}
+
+// Where the file system refuses O_TMPFILE (EOPNOTSUPP, EISDIR, EINVAL) the
+// spool makes a file and unlinks it at once: it works the same and leaves
+// nothing in the directory. Any other refusal is the spool's failure.
+TEST(RecordSpool, SecondWayWhereTheFileSystemRefusesTmpFiles) {
+    const struct {
+        int refusal;
+        int failure;
+    } cases[] = {{EOPNOTSUPP, 0}, {EISDIR, 0}, {EINVAL, 0}, {EACCES, EACCES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.refusal));
+        vorn_test::FakeHostTree directory;
+        vorn_test::SpoolOpenFaults faults;
+        faults.FailTmpFile(c.refusal);
+        vorn_test::ScopedSpoolOpen seam(faults.Calls());
+        vorn::RecordSpool spool(directory.Root());
+        EXPECT_EQ(faults.TmpFileOpens(), 1);
+        EXPECT_EQ(faults.MadeFiles().size(), c.failure == 0 ? 1u : 0u);
+        EXPECT_EQ(spool.Failure(), c.failure);
+        spool.Append(Json::Value("first"));
+        spool.Append(Json::Value(2));
+        EXPECT_EQ(spool.Flush(), c.failure == 0);
+        EXPECT_EQ(Entries(directory.Root()), 0u);
+        if (c.failure == 0) {
+            EXPECT_EQ(spool.Record(0), Json::Value("first"));
+            EXPECT_EQ(spool.Record(1), Json::Value(2));
+        } else {
+            EXPECT_EQ(spool.Size(), 0u);
+            EXPECT_THROW(spool.Record(0), vorn::VornError);
+        }
+    }
+}
+
+// The second way failing: mkostemp makes no file, or the file made cannot be
+// unlinked. That file is closed and the unlink's errno is the spool's failure,
+// also when closing fails as well; nothing is left in the directory.
+TEST(RecordSpool, SecondWayFailureIsTheSpoolsFailure) {
+    const struct {
+        const char* name;
+        int mkostemp, unlink, close;
+        int failure;
+        bool fileGivenUp;  // made, then closed
+    } cases[] = {
+        {"mkostemp fails", EMFILE, 0, 0, EMFILE, false},
+        {"unlink fails", 0, EPERM, 0, EPERM, true},
+        {"unlink and close fail", 0, EROFS, EIO, EROFS, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorn_test::FakeHostTree directory;
+        vorn_test::SpoolOpenFaults faults;
+        faults.FailTmpFile(EOPNOTSUPP).FailMkostemp(c.mkostemp).FailUnlink(c.unlink).FailClose(c.close);
+        vorn_test::ScopedSpoolOpen seam(faults.Calls());
+        vorn::RecordSpool spool(directory.Root());
+        EXPECT_EQ(spool.Failure(), c.failure);
+        EXPECT_EQ(faults.MadeFiles().size(), c.fileGivenUp ? 1u : 0u);
+        EXPECT_EQ(faults.Closed(), faults.MadeFiles());
+        spool.Append(Json::Value(1));
+        EXPECT_FALSE(spool.Flush());
+        EXPECT_EQ(spool.Failure(), c.failure);
+        EXPECT_EQ(Entries(directory.Root()), 0u);
+    }
 }

@@ -2,8 +2,8 @@
 // answers Identify Controller and the SMART / Health log (composite
 // temperature 37 C), with and without Ctrl-C (during the first wait, while the
 // rules file is read, during the end lines and the summary), and one whose
-// SMART / Health log always fails; one on a disk that fills up; a drive in use
-// with 256 namespaces.
+// SMART / Health log always fails; one on a disk that fills up and one where
+// the records' spools cannot be opened; a drive in use with 256 namespaces.
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -13,6 +13,7 @@
 #include "identify_image.h"
 #include "program_fixtures.h"
 #include "sample_drive.h"
+#include "spool_open.h"
 #include "spool_write.h"
 
 namespace {
@@ -78,6 +79,14 @@ const vorn_test::RegisterProgramFixture SMART_FAILS("read-smart-fails", [](vorn_
 const vorn_test::RegisterProgramFixture RECORDS_FAIL("read-records-fail-at-sample-2", [](vorn_test::ProgramSeams& seams) {
     ServeHealthyDrive(seams);
     vorn::SetSpoolWriteFunction(vorn_test::FailingFrom(2, ENOSPC));
+});
+
+// A log directory where the spools cannot open their file (O_TMPFILE refused
+// as by a directory that cannot be written): the failure is found after
+// sample 1.
+const vorn_test::RegisterProgramFixture RECORDS_CANNOT_OPEN("read-records-cannot-open", [](vorn_test::ProgramSeams& seams) {
+    ServeHealthyDrive(seams);
+    vorn::SetSpoolOpenCalls(vorn_test::SpoolOpenFaults().FailTmpFile(EACCES).Calls());
 });
 
 // A drive in use with 256 namespaces, answering every command of a reading

@@ -25,6 +25,16 @@ SpoolWriteFunction& CurrentWrite() {
     return function;
 }
 
+int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int SystemMkostemp(char* pattern, int flags) { return ::mkostemp(pattern, flags); }
+int SystemUnlink(const char* path) { return ::unlink(path); }
+int SystemClose(int fd) { return ::close(fd); }
+
+SpoolOpenCalls& CurrentOpenCalls() {
+    static SpoolOpenCalls calls{SystemOpen, SystemMkostemp, SystemUnlink, SystemClose};
+    return calls;
+}
+
 // What is buffered is written once it passes this size, so that one sample
 // of a drive with many namespaces never holds much more.
 constexpr std::size_t FLUSH_SIZE = 64 * 1024;
@@ -125,19 +135,30 @@ SpoolWriteFunction SetSpoolWriteFunction(SpoolWriteFunction function) {
     return previous;
 }
 
+SpoolOpenCalls SetSpoolOpenCalls(SpoolOpenCalls calls) {
+    SpoolOpenCalls previous = CurrentOpenCalls();
+    SpoolOpenCalls& current = CurrentOpenCalls();
+    current.open = calls.open ? std::move(calls.open) : SystemOpen;
+    current.mkostemp = calls.mkostemp ? std::move(calls.mkostemp) : SystemMkostemp;
+    current.unlink = calls.unlink ? std::move(calls.unlink) : SystemUnlink;
+    current.close = calls.close ? std::move(calls.close) : SystemClose;
+    return previous;
+}
+
 int OpenNamelessFile(const std::string& directory, bool allowTmpFile) {
+    const SpoolOpenCalls& calls = CurrentOpenCalls();
     const std::string folder = directory.empty() ? "." : directory;
     if (allowTmpFile) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        const int fd = calls.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         // Only a file system without O_TMPFILE is worth the second way.
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     }
     std::string path = (std::filesystem::path(folder) / ".quorvex-spool-XXXXXX").string();
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    const int fd = calls.mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    if (::unlink(path.c_str()) != 0) {
+    if (calls.unlink(path.c_str()) != 0) {
         const int error = errno;
-        ::close(fd);
+        calls.close(fd);
         errno = error;
         return -1;
     }

@@ -38,6 +38,20 @@ namespace vorn {
 using SpoolWriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
 SpoolWriteFunction SetSpoolWriteFunction(SpoolWriteFunction function);
 
+// The system calls with which a spool opens its nameless file: open (of the
+// directory, with O_TMPFILE), mkostemp and unlink (the second way), and close
+// (of the file made when it cannot be unlinked). They default to the system's;
+// the test suite installs ones that fail. Like the system's, each returns -1
+// with errno set on failure. Returns the calls it replaces; an empty member
+// restores the system's call.
+struct SpoolOpenCalls {
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<int(char* pattern, int flags)> mkostemp;
+    std::function<int(const char* path)> unlink;
+    std::function<int(int fd)> close;
+};
+SpoolOpenCalls SetSpoolOpenCalls(SpoolOpenCalls calls);
+
 // Opens a nameless file for reading and writing in directory: O_TMPFILE when
 // allowTmpFile and the file system has it, else a new file unlinked at once.
 // Returns the descriptor, or -1 with errno set.
