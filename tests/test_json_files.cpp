@@ -8,7 +8,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "json_writer.h"
 #include "vorn.h"
@@ -356,6 +360,66 @@ TEST_F(TempDir, NestedAndSeveralStreamedListsGiveTheBytesOfTheWholeDocument) {
             ASSERT_EQ(HasComments(document), comments);
             const std::string path = Path("summary.json");
             WriteJsonFile(path, document, lists);
+            EXPECT_EQ(Contents(path), LibraryText(whole));
+        }
+    }
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A comment in each position the library knows, on the root and on members of
+// every kind, a streamed list's elements among them: the file holds the
+// library writer's bytes of the whole document with the list put in.
+TEST_F(TempDir, CommentInEveryPositionGivesTheLibraryWritersBytes) {
+    using Place = std::function<Json::Value&(Json::Value& document, std::vector<Json::Value>& elements)>;
+    const std::pair<const char*, Place> places[] = {
+        {"root", [](Json::Value& document, std::vector<Json::Value>&) -> Json::Value& { return document; }},
+        {"object member", [](Json::Value& document, std::vector<Json::Value>&) -> Json::Value& { return document["_cmd"]; }},
+        {"array element", [](Json::Value& document, std::vector<Json::Value>&) -> Json::Value& { return document["list"][1]; }},
+        {"nested member",
+         [](Json::Value& document, std::vector<Json::Value>&) -> Json::Value& { return document["read details"]["begin time"]; }},
+        {"member of a streamed list's element",
+         [](Json::Value&, std::vector<Json::Value>& elements) -> Json::Value& { return elements[0]["text"]; }},
+        {"a streamed list's first element",
+         [](Json::Value&, std::vector<Json::Value>& elements) -> Json::Value& { return elements[0]; }},
+        {"a streamed list's middle element",
+         [](Json::Value&, std::vector<Json::Value>& elements) -> Json::Value& { return elements[1]; }},
+        {"a streamed list's last element",
+         [](Json::Value&, std::vector<Json::Value>& elements) -> Json::Value& { return elements[2]; }},
+        {"the streamed list's own member",
+         [](Json::Value& document, std::vector<Json::Value>&) -> Json::Value& { return document["read details"]["sample"]; }},
+    };
+    const std::pair<Json::CommentPlacement, const char*> positions[] = {
+        {Json::commentBefore, "// before"},
+        {Json::commentAfterOnSameLine, "// on the same line"},
+        {Json::commentAfter, "// after"},
+        // The library indents only the lines of a comment that begin with '/'.
+        {Json::commentBefore, "/* before,\n   over two lines */"},
+        {Json::commentAfter, "/* after,\n// over two lines */"},
+    };
+    for (const auto& [name, place] : places) {
+        for (const auto& [placement, comment] : positions) {
+            SCOPED_TRACE(std::string(name) + ": " + comment);
+            Json::Value document(Json::objectValue);
+            document["_cmd"]["begin time"] = "2024-03-01 14:05:09.123";
+            document["_cmd"]["result"] = "PASS";
+            document["list"].append("first");
+            document["list"].append(2);
+            document["list"].append(true);
+            document["read details"]["begin time"] = "2024-03-01 14:05:09.456";
+            document["read details"]["sample"] = Json::Value(Json::arrayValue);
+            document["zz"] = 0;
+            std::vector<Json::Value> elements(3, Json::Value(Json::objectValue));
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                elements[i]["text"] = "element " + std::to_string(i);
+                elements[i]["n"] = static_cast<Json::UInt>(i);
+            }
+            place(document, elements).setComment(std::string(comment), placement);
+            Json::Value whole = document;
+            for (const Json::Value& element : elements) whole["read details"]["sample"].append(element);
+
+            const std::string path = Path("summary.json");
+            WriteJsonFile(path, document,
+                          {{"read details", "sample"}, elements.size(), [&](std::size_t i) { return elements.at(i); }});
             EXPECT_EQ(Contents(path), LibraryText(whole));
         }
     }

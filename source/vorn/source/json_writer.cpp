@@ -242,7 +242,7 @@ private:
                 }
             }
             const bool written = streamed != nullptr && member->isArray() && member->empty()
-                                     ? WriteStreamedList(*streamed, depth + 1)
+                                     ? WriteStreamedList(*member, *streamed, depth + 1)
                                      : WriteValue(*member, depth + 1, false, inner.empty() ? nullptr : &inner);
             if (!written) return false;
         }
@@ -250,7 +250,9 @@ private:
         return true;
     }
 
-    bool WriteStreamedList(const StreamedList& list, unsigned int depth) {
+    // The list's elements in place of `member`, its empty array.
+    bool WriteStreamedList(const Json::Value& member, const StreamedList& list, unsigned int depth) {
+        if (HasOwnComment(member)) return false;
         OpenBlock('[', depth, false);
         bool first = true;
         for (std::size_t index = 0; index < list.size; ++index) {

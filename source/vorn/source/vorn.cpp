@@ -299,27 +299,89 @@ bool Put(std::streambuf& out, const std::string& text) {
     return out.sputn(text.data(), static_cast<std::streamsize>(text.size())) == static_cast<std::streamsize>(text.size());
 }
 
+// The member at `path` of value (each step an object's member).
+Json::Value& MemberAt(Json::Value& value, const std::vector<std::string>& path) {
+    Json::Value* member = &value;
+    for (const std::string& name : path) member = &(*member)[name];
+    return *member;
+}
+
+// The library writer's text of the elements of a list at `path` that carry
+// comments: each element is written inside the list's own nesting, so that its
+// comments are indented and its comma placed exactly as in the whole
+// document (a comment on the element's line follows its comma), and cut out
+// of that text. A second element after a non-last one stands for the rest of
+// the list.
+class CommentedElementWriter {
+public:
+    explicit CommentedElementWriter(const std::vector<std::string>& path) : path_(path) {
+        const std::string indent(path.size(), '\t');
+        const std::string nextOnly = Nest(Json::Value(0), false);
+        const std::string listEnd = "\n" + indent + "]";
+        const std::string next = "\n" + indent + "\t0";
+        prefix_ = nextOnly.substr(0, nextOnly.rfind(next + listEnd));
+        lastSuffix_ = nextOnly.substr(prefix_.size() + next.size());
+        suffix_ = next + lastSuffix_;
+    }
+
+    // The element's text from the line end before it, with its comma when it
+    // is not the last.
+    std::string Text(Json::Value element, bool last) const {
+        const std::string text = Nest(std::move(element), !last);
+        const std::string& suffix = last ? lastSuffix_ : suffix_;
+        return text.substr(prefix_.size(), text.size() - prefix_.size() - suffix.size());
+    }
+
+private:
+    // The library writer's text of a document holding only the list at the
+    // path, with `first` and, when `more`, the number 0 after it.
+    std::string Nest(Json::Value first, bool more) const {
+        Json::Value root(Json::objectValue);
+        Json::Value& list = MemberAt(root, path_);
+        list = Json::Value(Json::arrayValue);
+        list.append(std::move(first));
+        if (more) list.append(0);
+        return Json::writeString(Json::StreamWriterBuilder(), root);
+    }
+
+    std::vector<std::string> path_;
+    std::string prefix_;      // up to the list's "["
+    std::string suffix_;      // from the line end before the 0 that follows
+    std::string lastSuffix_;  // from the line end before the list's "]"
+};
+
 // Writes the elements of `list` as the library's writer lays out a non-empty
 // list whose member's line is indented `depth` tabs, after the member's name:
 // the brackets on lines of their own at that depth, each element on its own
 // line one tab deeper. The elements have a writer of their own: the
-// document's has finished its text.
+// document's has finished its text. In the text of an element without
+// comments every line end is the writer's own and is followed by the
+// element's indentation; one with comments is written in its place.
 bool WriteListElements(std::streambuf& out, const StreamedList& list, std::size_t depth) {
     const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
+    std::unique_ptr<CommentedElementWriter> commented;
     const std::string indent(depth, '\t');
     std::string text = "\n" + indent + "[";
     for (std::size_t index = 0; index < list.size; ++index) {
-        std::ostringstream element;
-        writer->write(list.element(index), &element);
-        text += (index == 0 ? "\n\t" : ",\n\t") + indent;
-        for (const char c : element.str()) {
-            text += c;
-            if (c == '\n') text += "\t" + indent;
+        Json::Value value = list.element(index);
+        const bool last = index + 1 == list.size;
+        if (HasComments(value)) {
+            if (!commented) commented = std::make_unique<CommentedElementWriter>(list.path);
+            text += commented->Text(std::move(value), last);
+        } else {
+            std::ostringstream element;
+            writer->write(value, &element);
+            text += "\n\t" + indent;
+            for (const char c : element.str()) {
+                text += c;
+                if (c == '\n') text += "\t" + indent;
+            }
+            if (!last) text += ",";
         }
         if (!Put(out, text)) return false;
         text.clear();
     }
-    return Put(out, "\n" + indent + "]");
+    return Put(out, text + "\n" + indent + "]");
 }
 
 // A text that stands nowhere in a document by chance: 128 random bits.
@@ -329,13 +391,6 @@ std::string RandomToken() {
     token << "quorvex-streamed-list-" << std::hex;
     for (int i = 0; i < 4; ++i) token << std::setw(8) << std::setfill('0') << device();
     return token.str();
-}
-
-// The member at `path` of value (each step an object's member).
-Json::Value& MemberAt(Json::Value& value, const std::vector<std::string>& path) {
-    Json::Value* member = &value;
-    for (const std::string& name : path) member = &(*member)[name];
-    return *member;
 }
 
 // Where a list's elements go in the library writer's text: the quoted token
@@ -357,7 +412,9 @@ std::string TextWithTokens(const Json::Value& value, const std::vector<StreamedL
         for (const StreamedList& list : lists) {
             if (list.size == 0) continue;
             const std::string token = RandomToken();
-            MemberAt(copy, list.path) = token;
+            // The token takes the list's place; the member keeps its comments.
+            Json::Value tokenValue(token);
+            MemberAt(copy, list.path).swapPayload(tokenValue);
             tokens.emplace_back("\"" + token + "\"", &list);
         }
         const std::string text = Json::writeString(Json::StreamWriterBuilder(), copy);
