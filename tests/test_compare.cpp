@@ -205,6 +205,23 @@ TEST_F(CompareNvmeInfo, DifferentDrivesIgnoreTheCounters) {
     EXPECT_TRUE(log.Contains(plog::debug, " Comparing against different drives"));
 }
 
+// Without a serial number on either side (a reading taken without Identify
+// Controller) nothing says the drives differ: the counters are compared, and
+// the Power On Hours that fell fails.
+TEST_F(CompareNvmeInfo, ReadingWithoutASerialNumberCountsAsTheSameDrive) {
+    for (const char* side : {"compare document", "new reading", "both"}) {
+        SetUp();
+        SCOPED_TRACE(side);
+        if (std::string(side) != "new reading") compare_["nvme"]["parameters"].removeMember("Serial Number (SN)");
+        if (std::string(side) != "compare document") info_["nvme"]["parameters"].removeMember("Serial Number (SN)");
+        vorn_test::LogCapture log(plog::verbose);
+        EXPECT_FALSE(vorn::CompareNvmeInfo(compare_, info_, "default"));
+        EXPECT_EQ(TypeOf("Power On Hours"), "counter");
+        EXPECT_EQ(info_["counter mismatches"], 1);
+        EXPECT_TRUE(log.Contains(plog::debug, " Comparing against the same drive"));
+    }
+}
+
 TEST_F(CompareNvmeInfo, IdenticalReadingsPass) {
     info_ = compare_;
     EXPECT_TRUE(vorn::CompareNvmeInfo(compare_, info_, "default"));

@@ -660,24 +660,41 @@ TEST_F(ReadCommand, SummaryRecordsFromTheSpoolGiveTheLibraryWritersBytes) {
 // Records that cannot be kept (a full disk) end the run at the sample where
 // they failed, with the end lines and the closing message; the sample files
 // written stay, and no summary is written.
+// The failure told is that of the spool that failed: the records take two
+// writes a sample, "command times" (writes 0, 2, ...) and then the sample
+// records (writes 1, 3, ...), each in a spool of its own.
 TEST_F(ReadCommand, RecordsThatCannotBeKeptEndTheRunAtThatSample) {
-    Set(5, 1000);
-    vorn_test::ScopedSpoolWrite full(vorn_test::FailingFrom(2, ENOSPC));  // two writes a sample: sample 2 fails
-    const std::string path = fs::absolute(fs::path(Dir()) / "read.summary.json").string();
-    try {
-        Run();
-        ADD_FAILURE() << "no failure";
-    } catch (const vorn::VornError& e) {
-        EXPECT_EQ(std::string(e.what()), "Failed to write JSON data to file '" + path + "'");
+    const struct {
+        const char* name;
+        vorn::SpoolWriteFunction write;
+        const char* error;
+    } cases[] = {
+        {"every write fails from sample 2", vorn_test::FailingFrom(2, ENOSPC), "No space left on device"},
+        {"the command times fail from sample 2", vorn_test::FailingSpoolFrom(2, EFBIG), "File too large"},
+        {"the sample records fail from sample 2", vorn_test::FailingSpoolFrom(3, EDQUOT), "Disk quota exceeded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Set(5, 1000);
+        vorn_test::ScopedSpoolWrite full(c.write);
+        const std::string path = fs::absolute(fs::path(Dir()) / "read.summary.json").string();
+        try {
+            Run();
+            ADD_FAILURE() << "no failure";
+        } catch (const vorn::VornError& e) {
+            EXPECT_EQ(std::string(e.what()), "Failed to write JSON data to file '" + path + "'");
+        }
+        EXPECT_EQ(commandCount_, 4);  // two samples read
+        EXPECT_EQ(log_.Messages(plog::error),
+                  (std::vector<std::string>{"Failed to write the summary records into the log directory: " +
+                                            std::string(c.error)}));
+        const std::vector<std::string> info = Info();
+        const auto summaryLine = std::find(info.begin(), info.end(), " Summary File        " + path);
+        ASSERT_NE(summaryLine, info.end());
+        EXPECT_NE(std::find(summaryLine, info.end(), " No errors found on 2 samples"), info.end());
+        EXPECT_EQ(vorn_test::FileNames(Dir()), std::vector<std::string>{"nvme.info.sample-1.json"});
     }
-    EXPECT_EQ(commandCount_, 4);  // two samples read
-    EXPECT_EQ(log_.Messages(plog::error),
-              (std::vector<std::string>{"Failed to write the summary records into the log directory: No space left on device"}));
-    const std::vector<std::string> info = Info();
-    const auto summaryLine = std::find(info.begin(), info.end(), " Summary File        " + path);
-    ASSERT_NE(summaryLine, info.end());
-    EXPECT_NE(std::find(summaryLine, info.end(), " No errors found on 2 samples"), info.end());
-    EXPECT_EQ(vorn_test::FileNames(Dir()), std::vector<std::string>{"nvme.info.sample-1.json"});
 }
 
 

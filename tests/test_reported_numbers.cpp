@@ -535,9 +535,10 @@ TEST(SelfTestReportedNumbers, BannerEntriesSnapshotsAndDetails) {
         {"short test that passes", false, 1, 35, 0, 24680, 0, "< 2 minutes", {"\"0\"", "\"35\"", "\"0\""},
          {"0", "1", "0"}, "  35% complete after <elapsed>  Temp: 45 C", "0", "24,680", " Self-Test Result:   0",
          " SELF-TEST PASSED"},
-        {"extended test that ends with result 7", true, 2, 55, 7, 13579, 33, "1357 Minutes",
+        // Power on hours 5 x 2^32 + 3: all eight bytes of the field count.
+        {"extended test that ends with result 7", true, 2, 55, 7, 21474836483ull, 33, "1357 Minutes",
          {"\"0\"", "\"55\"", "\"0\""}, {"0", "2", "0"}, "  55% complete after <elapsed>  Temp: 45 C", "7",
-         "13,579", " Self-Test Result:   7", " SELF-TEST FAILED"},
+         "21,474,836,483", " Self-Test Result:   7", " SELF-TEST FAILED"},
     };
     const std::vector<Snapshot> snapshots = ThreeSnapshots();
     for (const auto& c : cases) {

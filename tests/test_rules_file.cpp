@@ -125,6 +125,19 @@ TEST_F(RulesFile, EveryFaultyRuleIsOneLineOfOneUsageError) {
     EXPECT_EQ(rules["rules"].size(), 2u);  // the sound rules were taken before the error
 }
 
+// One faulty rule among sound ones is enough to refuse the file.
+TEST_F(RulesFile, OneFaultyRuleRefusesTheFile) {
+    const std::string path = Write(R"({"rules": [
+        "'Percentage Used' <= 80 %",
+        "'Power Cycles' >= 12",
+        "'Composite Temperature' under 70 C"
+    ]})");
+    Json::Value rules;
+    EXPECT_EQ(ThrownText<vorn::UsageError>([&] { LoadRulesFile(path, rules); }),
+              "Invalid rule file: " + path + "\n\n" +
+                  " Rule Error: Unknown operator 'under' in rule: 'Composite Temperature' under 70 C\n");
+}
+
 TEST_F(RulesFile, RulesMemberMustBeAnArray) {
     Json::Value rules;
     LoadRulesFile(Write(R"({"rules": []})"), rules);
