@@ -310,8 +310,8 @@ Json::Value& MemberAt(Json::Value& value, const std::vector<std::string>& path) 
 // comments: each element is written inside the list's own nesting, so that its
 // comments are indented and its comma placed exactly as in the whole
 // document (a comment on the element's line follows its comma), and cut out
-// of that text. A second element after a non-last one stands for the rest of
-// the list.
+// of that text. After an element that is not the last, the number 0 stands
+// for the rest of the list.
 class CommentedElementWriter {
 public:
     explicit CommentedElementWriter(const std::vector<std::string>& path) : path_(path) {
@@ -381,7 +381,7 @@ bool WriteListElements(std::streambuf& out, const StreamedList& list, std::size_
         if (!Put(out, text)) return false;
         text.clear();
     }
-    return Put(out, text + "\n" + indent + "]");
+    return Put(out, "\n" + indent + "]");
 }
 
 // A text that stands nowhere in a document by chance: 128 random bits.
