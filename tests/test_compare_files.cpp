@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "read_command_file.h"
 #include "vorn_definitions.h"
 
 namespace {
@@ -23,19 +24,9 @@ using vorn_test::ProgramWorkspace;
 // A read command file as a user keeps it: Identify Controller and the SMART /
 // Health log, one sample, no compare file and no rules file of its own.
 Json::Value ReadCommandFile(const std::string& compareType, unsigned int failLimit) {
-    Json::Value file(Json::objectValue);
-    for (const std::string& key : READINFO_PARAMETERS) file[key] = false;
-    file["command type"] = "read";
-    file["short description"] = "bench drive";
+    Json::Value file = vorn_test::ReadCommandFile("bench drive");
     file["compare type"] = compareType;
-    file["compare file"] = "";
-    file["rules file"] = "";
-    file["read identify controller"] = true;
-    file["read log page 02h"] = true;
-    file["samples"] = 1;
     file["interval in ms"] = 0;
-    file["log sample rate"] = 0;
-    file["display sample rate"] = 0;
     file["fail limit"] = failLimit;
     return file;
 }

@@ -25,6 +25,7 @@
 #include "identify_image.h"
 #include "log_capture.h"
 #include "program_run.h"
+#include "read_command_file.h"
 #include "rules_file.h"
 #include "simulated_controller.h"
 #include "spool_write.h"
@@ -53,25 +54,7 @@ Json::Value Rule(const std::string& text) {
     return record;
 }
 
-// The members of a read command file: every switch off but Identify
-// Controller and the SMART / Health log, one sample of 1000 ms, no rules and
-// no compare file.
-Json::Value ReadCommandFile(const std::string& description) {
-    Json::Value file(Json::objectValue);
-    for (const std::string& key : READINFO_PARAMETERS) file[key] = false;
-    file["short description"] = description;
-    file["compare type"] = "default";
-    file["compare file"] = "";
-    file["rules file"] = "";
-    file["read identify controller"] = true;
-    file["read log page 02h"] = true;
-    file["samples"] = 1;
-    file["interval in ms"] = 1000;
-    file["log sample rate"] = 0;
-    file["display sample rate"] = 0;
-    file["fail limit"] = 0;
-    return file;
-}
+using vorn_test::ReadCommandFile;
 
 // Read run directly on a simulated drive that answers Identify Controller and
 // the SMART / Health log (two admin commands per sample), with a fake clock.
@@ -709,7 +692,6 @@ public:
         host_.AddNvmeNamespace(ns);
         host_.File("/dev/nvme0", "");
         command_ = ReadCommandFile("program run");
-        command_["command type"] = "read";
         command_["rules file"] = "limits";
         command_["samples"] = 3;
         command_["display sample rate"] = 1;

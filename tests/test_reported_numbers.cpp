@@ -23,6 +23,7 @@
 #include "log_capture.h"
 #include "log_result.h"
 #include "operation_fixture.h"
+#include "read_command_file.h"
 #include "rules_file.h"
 #include "scoped_time_zone.h"
 #include "simulated_controller.h"
@@ -299,20 +300,10 @@ protected:
     // features 02h and 0Eh; no compare file, so sample 1 is the compare
     // document; one rule.
     Json::Value Settings(uint32_t samples) const {
-        Json::Value settings(Json::objectValue);
-        for (const std::string& key : READINFO_PARAMETERS) settings[key] = false;
-        settings["short description"] = "distinct numbers";
-        settings["compare type"] = "default";
-        settings["compare file"] = "";
-        settings["rules file"] = "";
-        for (const char* reading : {"read identify controller", "read log page 02h", "read feature 02h",
-                                    "read feature 0Eh"}) {
-            settings[reading] = true;
-        }
+        Json::Value settings = vorn_test::ReadCommandFile("distinct numbers");
+        settings["read feature 02h"] = true;
+        settings["read feature 0Eh"] = true;
         settings["samples"] = samples;
-        settings["interval in ms"] = 1000;
-        settings["log sample rate"] = 0;
-        settings["display sample rate"] = 0;
         settings["fail limit"] = 10;
         Json::Value rule;
         EXPECT_EQ(ParseRuleText("'Composite Temperature' < 60 C", rule), "");

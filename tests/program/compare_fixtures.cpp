@@ -60,47 +60,34 @@ vorn_test::ProgramFixture Serving(const DriveState& state) {
     };
 }
 
-DriveState Base() { return DriveState{}; }
+// Each fixture: its name and how its drive differs from the base.
+const struct {
+    const char* name;
+    void (*change)(DriveState& state);
+} VARIANTS[] = {
+    {"compare-base", [](DriveState&) {}},
+    {"compare-hours-rose", [](DriveState& s) { s.powerOnHours = 4345; }},
+    {"compare-hours-fell", [](DriveState& s) { s.powerOnHours = 4298; }},
+    {"compare-firmware-changed", [](DriveState& s) { s.firmwareRevision = "2.1.5"; }},
+    {"compare-hotter", [](DriveState& s) { s.kelvin = 320; }},
+    {"compare-other-drive",
+     [](DriveState& s) {
+         s.serialNumber = "QVX0582OTHER";
+         s.percentageUsed = 1;
+         s.dataUnitsWritten = 60533;
+         s.powerCycles = 12;
+         s.powerOnHours = 1207;
+     }},
+};
 
-DriveState HoursRose() {
-    DriveState state;
-    state.powerOnHours = 4345;
-    return state;
-}
-
-DriveState HoursFell() {
-    DriveState state;
-    state.powerOnHours = 4298;
-    return state;
-}
-
-DriveState FirmwareChanged() {
-    DriveState state;
-    state.firmwareRevision = "2.1.5";
-    return state;
-}
-
-DriveState Hotter() {
-    DriveState state;
-    state.kelvin = 320;
-    return state;
-}
-
-DriveState OtherDrive() {
-    DriveState state;
-    state.serialNumber = "QVX0582OTHER";
-    state.percentageUsed = 1;
-    state.dataUnitsWritten = 60533;
-    state.powerCycles = 12;
-    state.powerOnHours = 1207;
-    return state;
-}
-
-const vorn_test::RegisterProgramFixture BASE("compare-base", Serving(Base()));
-const vorn_test::RegisterProgramFixture HOURS_ROSE("compare-hours-rose", Serving(HoursRose()));
-const vorn_test::RegisterProgramFixture HOURS_FELL("compare-hours-fell", Serving(HoursFell()));
-const vorn_test::RegisterProgramFixture FIRMWARE_CHANGED("compare-firmware-changed", Serving(FirmwareChanged()));
-const vorn_test::RegisterProgramFixture HOTTER("compare-hotter", Serving(Hotter()));
-const vorn_test::RegisterProgramFixture OTHER_DRIVE("compare-other-drive", Serving(OtherDrive()));
+// Registers every variant at static initialisation.
+const bool REGISTERED = [] {
+    for (const auto& variant : VARIANTS) {
+        DriveState state;
+        variant.change(state);
+        static_cast<void>(vorn_test::RegisterProgramFixture(variant.name, Serving(state)));
+    }
+    return true;
+}();
 
 }  // namespace
