@@ -11,23 +11,27 @@ int ParseNumber(const std::string& value) {
     return std::stoi(value);
 }
 
+// apply gets the option as typed and its value.
 struct ValueOption {
     const char* longName;
     const char* shortName;
-    void (*apply)(CommandLine& line, const std::string& value);
-    // Not null: an empty value is refused, with the option as typed and this text.
-    const char* emptyRefusal = nullptr;
+    void (*apply)(CommandLine& line, const std::string& option, const std::string& value);
 };
 
 const ValueOption VALUE_OPTIONS[] = {
-    // An empty text names no directory (and no path can be made absolute from it).
-    {"--dir", "-d", [](CommandLine& line, const std::string& value) { line.logDirectory = value; },
-     " is given an empty directory name"},
-    {"--nvme", "-n", [](CommandLine& line, const std::string& value) { line.drive = value; }},
-    {"--samples", "-s", [](CommandLine& line, const std::string& value) { line.samples = ParseNumber(value); }},
-    {"--interval", "-i", [](CommandLine& line, const std::string& value) { line.interval = ParseNumber(value); }},
-    {"--compare", "-c", [](CommandLine& line, const std::string& value) { line.compareFile = value; }},
-    {"--rules", "-r", [](CommandLine& line, const std::string& value) { line.rulesFile = value; }},
+    {"--dir", "-d",
+     [](CommandLine& line, const std::string& option, const std::string& value) {
+         line.logDirectory = value;
+         line.logDirectoryOption = option;
+     }},
+    {"--nvme", "-n", [](CommandLine& line, const std::string&, const std::string& value) { line.drive = value; }},
+    {"--samples", "-s",
+     [](CommandLine& line, const std::string&, const std::string& value) { line.samples = ParseNumber(value); }},
+    {"--interval", "-i",
+     [](CommandLine& line, const std::string&, const std::string& value) { line.interval = ParseNumber(value); }},
+    {"--compare", "-c",
+     [](CommandLine& line, const std::string&, const std::string& value) { line.compareFile = value; }},
+    {"--rules", "-r", [](CommandLine& line, const std::string&, const std::string& value) { line.rulesFile = value; }},
 };
 
 // Options without a value; a null name has no such form.
@@ -58,9 +62,7 @@ bool ApplyOption(CommandLine& line, unsigned int argc, const char** argv, unsign
         if (!Names(option.longName, option.shortName, argument)) continue;
         if (index + 1 >= argc) throw vorn::UsageError(argument + " is missing a value");
         ++index;
-        const std::string value = argv[index];
-        if (value.empty() && option.emptyRefusal != nullptr) throw vorn::UsageError(argument + option.emptyRefusal);
-        option.apply(line, value);
+        option.apply(line, argument, argv[index]);
         return true;
     }
     for (const FlagOption& option : FLAG_OPTIONS) {
@@ -90,6 +92,12 @@ CommandLine ReadCommandLine(unsigned int argc, const char** argv) {
         } else if (!ApplyOption(line, argc, argv, index)) {
             line.invalidArguments += "Invalid parameter on command line: '" + argument + "'\n";
         }
+    }
+    // Only the value that stands counts (a later -d overrides an empty one).
+    // An empty text names no directory, and no path can be made absolute from
+    // it: refused before the banner, any file or any drive.
+    if (line.logDirectory.empty()) {
+        throw vorn::UsageError(line.logDirectoryOption + " is given an empty directory name");
     }
     return line;
 }

@@ -10,6 +10,7 @@
 struct CommandLine {
     std::string commandFileName = "read";  // the command file read.cmd.json
     std::string logDirectory = ".";        // the working directory
+    std::string logDirectoryOption;        // the option as typed that gave logDirectory (-d, --dir)
     std::string drive = "*";               // the first drive the system lists
     std::string compareFile;               // empty: not given
     std::string rulesFile;                 // empty: not given
@@ -28,5 +29,7 @@ struct CommandLine {
 // them are not read), "<option> is missing a value" for a value option at the
 // end, and std::invalid_argument / std::out_of_range for a number of -s or -i
 // without digits or outside the signed 32-bit range. Unrecognised arguments
-// are collected in invalidArguments.
+// are collected in invalidArguments. Once every argument is read, an empty log
+// directory (the last -d or --dir given "") throws "<option as typed> is given
+// an empty directory name".
 CommandLine ReadCommandLine(unsigned int argc, const char** argv);

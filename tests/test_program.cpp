@@ -302,13 +302,24 @@ TEST(Program, LogDirectory) {
          {"read", "-d", "plain", "-z"}, 16, "{BANNER}" + UsageError("Invalid parameter on command line: '-z'\n\n")},
         {"-d -v: a directory named -v, logging at info", withRead(none), {"read", "-d", "-v"}, ANY_STATUS,
          StartUpLines("0"), traceIn("-v")},
-        // Refused as it is read, like a missing value: before the banner, any
-        // file or any drive; the trace file stays in the working directory.
+        // An empty name is refused when it is the value that stands once the
+        // whole command line is read: before the banner, any file or any
+        // drive; the trace file stays in the working directory.
         {"-d with an empty name", withRead(none), {"read", "-d", ""}, 16,
          UsageError("-d is given an empty directory name\n"), traceIn(".")},
         {"--dir with an empty name, after a valid one", withRead(none), {"read", "--dir", "logs", "--dir", ""}, 16,
          UsageError("--dir is given an empty directory name\n"),
          [](const Workspace& w) { EXPECT_FALSE(fs::exists(w.Path("logs"))); }},
+        {"-d with an empty name, after a valid -d", withRead(none), {"read", "-d", "logs", "-d", ""}, 16,
+         UsageError("-d is given an empty directory name\n"),
+         [](const Workspace& w) { EXPECT_FALSE(fs::exists(w.Path("logs"))); }},
+        {"an empty name overridden by a later -d", withRead(none), {"read", "-d", "", "-d", "logs"}, ANY_STATUS,
+         StartUpLines("0"), traceIn("logs")},
+        {"an empty --dir overridden by a later -d", withRead(none), {"read", "--dir", "", "-d", "logs"}, ANY_STATUS,
+         StartUpLines("0"), traceIn("logs")},
+        {"-h after an empty name: the help text, as after -d logs", withRead(none), {"read", "-d", "", "-h"}, 0,
+         "{HELP}"},
+        {"-h after -d logs", withRead(none), {"read", "-d", "logs", "-h"}, 0, "{HELP}"},
     });
 }
 
