@@ -245,7 +245,7 @@ void SummaryPerSample(benchmark::State& state) {
         std::size_t before = 0;  // after the first sample: what a run holds from its start is not growth
         for (int sample = 0; sample < SAMPLES; ++sample) {
             if (sample == 1) before = HeapInUse();
-            const auto start = std::chrono::system_clock::now();
+            const auto start = vorn::SteadyNow();
             reading.Drive().ClearCommands();
             Json::Value info;
             reading.Read(info);

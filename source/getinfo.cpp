@@ -113,7 +113,7 @@ Json::Value ParameterValue(const Json::Value& sample, const std::string& name) {
 }  // namespace
 
 Json::Value GetSampleInfo(int returnCode, const std::string& message, const Json::Value& sample,
-                          std::chrono::system_clock::time_point start, const std::string& timestamp) {
+                          vorn::SteadyTime start, const std::string& timestamp) {
     Json::Value record(Json::objectValue);
     record["message"] = message;
     record["return code"] = returnCode;
@@ -223,18 +223,17 @@ private:
 
 // The fixed-rate schedule: deadline k is the start plus k intervals on the
 // monotonic clock, so neither slow samples nor a step of the system clock
-// shift it. The system-clock start only serves the time texts.
+// shift it. The elapsed times of the run count from the same start.
 class Schedule {
 public:
-    explicit Schedule(uint32_t intervalMs)
-        : interval_(intervalMs), start_(vorn::SteadyNow()), wallStart_(std::chrono::system_clock::now()) {}
+    explicit Schedule(uint32_t intervalMs) : interval_(intervalMs), start_(vorn::SteadyNow()) {}
 
     // Waits until deadline k; no wait when it has passed.
     void WaitForDeadline(uint64_t k) const {
         const vorn::SteadyTime deadline = Deadline(k);
         if (vorn::SteadyNow() < deadline) vorn::SleepUntil(deadline, SAMPLING_LOOP);
     }
-    std::chrono::system_clock::time_point WallStart() const { return wallStart_; }
+    vorn::SteadyTime Start() const { return start_; }
 
 private:
     // Saturates at the clock's end instead of overflowing.
@@ -248,7 +247,6 @@ private:
 
     uint32_t interval_;
     vorn::SteadyTime start_;
-    std::chrono::system_clock::time_point wallStart_;
 };
 
 bool IsNvmeInfoDocument(const Json::Value& document) {
@@ -363,7 +361,7 @@ std::string SampleFilePath(const ReadSettings& read, uint64_t n) {
 void LogProgress(uint64_t n, const Schedule& schedule, bool showTemperature, const Json::Value& sample) {
     std::string number = std::to_string(n);
     if (number.size() < 6) number.insert(0, 6 - number.size(), ' ');
-    std::string line = number + " samples completed in " + vorn::GetHiResDiffTimeString(schedule.WallStart(), 2);
+    std::string line = number + " samples completed in " + vorn::GetHiResDiffTimeString(schedule.Start(), 2);
     if (showTemperature) line += "   (Device Temp " + ValueText(sample, "Composite Temperature") + ")";
     VLOG_INFO(line);
 }
@@ -418,7 +416,7 @@ int RunRead(Json::Value& settings) {
     for (uint64_t n = 1; n <= read.samples; ++n) {
         Json::Value sample;  // lives until its progress line is written
         bool failed = false;
-        const auto sampleStart = std::chrono::system_clock::now();
+        const vorn::SteadyTime sampleStart = vorn::SteadyNow();
         if (read.readSystemData) (void)vorn::GetSystemInfo(sample, read.drive, read.readExtendedSystemData);
         std::string message;
         if (!vorn::GetNvmeInfo(drive.Fd(), idctrl, settings, commandTimes, sample)) {
@@ -474,7 +472,7 @@ int RunRead(Json::Value& settings) {
 
     drive.Close();
     details["end time"] = vorn::GetTimestamp(false);
-    details["run time"] = vorn::GetHiResDiffTimeString(schedule.WallStart(), 2);
+    details["run time"] = vorn::GetHiResDiffTimeString(schedule.Start(), 2);
     VLOG_INFO(" ");
     VLOG_INFO(Labelled("End Time:", details["end time"].asString()));
     VLOG_INFO(Labelled("Run Time:", details["run time"].asString()));

@@ -3,11 +3,12 @@
 // "Unique Description".
 #pragma once
 
-#include <chrono>
 #include <csignal>
 #include <string>
 
 #include <json/json.h>
+
+#include "wait_clock.h"
 
 // Ctrl-C (SIGINT) asks the sampling loop to stop after the sample in
 // progress. The handler that Read installs only sets these two (nothing else
@@ -36,12 +37,12 @@ void ResetCtrlCPresses();
 
 // The sample record of one sample for "read details"/"sample": "message",
 // "return code", "timestamp" (taken before the sample began), "run time" (from
-// start to now, system clock), then the "value" of the sample's health
+// start, a vorn::SteadyNow() reading, to now on the same clock), then the "value" of the sample's health
 // parameters ("Composite Temperature" to "Host Timestamp", null when absent),
 // "Drive Timestamp" and "Current Power State" when the sample has them. A null
 // sample gives the first four members only.
 Json::Value GetSampleInfo(int returnCode, const std::string& message, const Json::Value& sample,
-                          std::chrono::system_clock::time_point start, const std::string& timestamp);
+                          vorn::SteadyTime start, const std::string& timestamp);
 
 // "Unique Description" with the drive's PCI location put in place of its
 // " : ": "NVMe 0 : Vendor Model 512GB" and "Bus 3, device 0, function 0" give

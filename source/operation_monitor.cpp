@@ -17,8 +17,6 @@
 
 namespace {
 
-using SystemTime = std::chrono::system_clock::time_point;
-
 constexpr std::chrono::seconds POLL_PERIOD{1};
 const char* const POLL_LOOP = "the operation monitor's status polls";
 
@@ -91,8 +89,9 @@ struct Run {
     StatusLog statusLog;
     VORN_NVME_LOGPAGE_02_DATA smart;
 
-    // The schedule runs on the waiting loops' clock; the time texts on the system clock.
-    SystemTime startTime;
+    // The schedule and the elapsed times run on the monotonic clock; the
+    // time-of-day texts on the system clock.
+    vorn::SteadyTime startTime;
     vorn::SteadyTime nextPoll;
     vorn::SteadyTime nextDisplay;
     vorn::SteadyTime abortDeadline;
@@ -236,7 +235,7 @@ void FinishDetails(Run& run) {
     details["end time"] = vorn::GetTimestamp(false);
     details["run time"] = run.elapsed;
     details["run time in ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now() - run.startTime).count();
+        std::chrono::duration<double, std::milli>(vorn::SteadyNow() - run.startTime).count();
     details["return code"] = run.pieces.result(run.statusLog);
     if (run.pieces.addDetails) run.pieces.addDetails(run.statusLog, details);
 }
@@ -358,11 +357,10 @@ int Monitor(Run& run) {
     run.statusLog.bytes.assign(pieces.statusLogLength, 0);
     RecordInitialStatus(run);
 
-    run.startTime = std::chrono::system_clock::now();
-    const vorn::SteadyTime start = vorn::SteadyNow();
-    run.nextPoll = start + POLL_PERIOD;
-    run.nextDisplay = start + std::chrono::seconds(run.displaySeconds);
-    run.abortDeadline = start + std::chrono::seconds(run.plan.abortAfterSeconds);
+    run.startTime = vorn::SteadyNow();
+    run.nextPoll = run.startTime + POLL_PERIOD;
+    run.nextDisplay = run.startTime + std::chrono::seconds(run.displaySeconds);
+    run.abortDeadline = run.startTime + std::chrono::seconds(run.plan.abortAfterSeconds);
     // No operation is started whose records cannot be kept.
     run.records.TakeCommandTimes(*run.commandTimes);
     if (!run.records.Written()) return StopForRecords(run);

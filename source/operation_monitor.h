@@ -10,8 +10,9 @@
 // given by the command as its OperationPieces. The summary document
 // (log_result.h) gets the command's details member ("run time estimate",
 // "status", "begin time", and at the end "end time", "run time",
-// "run time in ms", "return code" and the command's extra details); time
-// texts are on the system clock.
+// "run time in ms", "return code" and the command's extra details); the
+// elapsed times are on that monotonic clock, the time-of-day texts on the
+// system clock.
 //
 // Every admin command's record goes to the summary's "command times" only,
 // and from there, before the start command and at every poll, into the

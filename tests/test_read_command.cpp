@@ -320,6 +320,36 @@ TEST_F(ReadCommand, BannerProgressAndEndLines) {
     EXPECT_TRUE(log_.Contains(plog::info, " Estimated Run Time: 0.00 Milliseconds"));
 }
 
+// Every elapsed time of a run is the monotonic clock's, the one the schedule
+// waits on: on the fake clock they are exact, whatever the system clock does
+// meanwhile. Each admin command takes 150 ms, so a sample takes 300 ms.
+TEST_F(ReadCommand, ElapsedTimesFollowTheScheduleClock) {
+    Set(5, 2000, 0, 0, 1);
+    OnCommand([&](int) { clock_.Advance(150ms); });
+    ASSERT_EQ(Run(), 0);
+
+    std::vector<std::string> progress;
+    for (const std::string& line : Info()) {
+        if (line.find(" samples completed in ") != std::string::npos) progress.push_back(line);
+    }
+    EXPECT_EQ(progress, (std::vector<std::string>{
+                            "     1 samples completed in 2.00 Seconds (2.000)   (Device Temp 37 C)",
+                            "     2 samples completed in 4.00 Seconds (4.000)   (Device Temp 37 C)",
+                            "     3 samples completed in 6.00 Seconds (6.000)   (Device Temp 37 C)",
+                            "     4 samples completed in 8.00 Seconds (8.000)   (Device Temp 37 C)",
+                            "     5 samples completed in 10.00 Seconds (10.000)   (Device Temp 37 C)",
+                        }));
+    EXPECT_TRUE(log_.Contains(plog::info, " Run Time:           10.00 Seconds (10.000)"));
+    const Json::Value summary = Summary();
+    EXPECT_EQ(summary["read details"]["run time"], "10.00 Seconds (10.000)");
+    for (const Json::Value& record : summary["read details"]["sample"]) {
+        EXPECT_EQ(record["run time"], "300.00 Milliseconds");
+    }
+    // The debug lines' times too: the reading of each sample.
+    const std::vector<std::string> debug = log_.Messages(plog::debug);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "Get Nvme Information completed in 300.000 Milliseconds"), 5);
+}
+
 TEST_F(ReadCommand, SampleRecordsCarryTheHealthValues) {
     Set(2, 1000);
     settings_["read feature 02h"] = true;
@@ -340,7 +370,7 @@ TEST_F(ReadCommand, SampleRecordsCarryTheHealthValues) {
 
 TEST(SampleRecord, NullSampleHoldsTheFirstFourMembersOnly) {
     const Json::Value record = GetSampleInfo(1, "Sample 2 failed read", Json::Value(),
-                                             std::chrono::system_clock::now() - 1500ms, "2024-03-01 14:05:09.123");
+                                             vorn::SteadyNow() - 1500ms, "2024-03-01 14:05:09.123");
     EXPECT_EQ(record.getMemberNames(), (std::vector<std::string>{"message", "return code", "run time", "timestamp"}));
     EXPECT_EQ(record["return code"].asInt(), 1);
     EXPECT_EQ(record["run time"].asString().substr(0, 14), "1.50 Seconds (");

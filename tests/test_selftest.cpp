@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,7 +203,8 @@ TEST(SelfTest, CapabilityRefusalsStartNothing) {
 }
 
 // Two hours of an extended test, polled once a second, in no time: the
-// schedule stays absolute even when a poll overruns its second.
+// schedule stays absolute even when a poll overruns its second, and every
+// elapsed time is the monotonic clock's (here the fake one's) exactly.
 TEST(SelfTest, ExtendedTestOfTwoHours) {
     constexpr int RUNNING_POLLS = 7200;
     OperationRun run;
@@ -245,9 +247,29 @@ TEST(SelfTest, ExtendedTestOfTwoHours) {
     EXPECT_EQ(OperationRun::EntryMembers(details, "status"),
               (std::vector<std::string>{"0", "2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "0"}));
     EXPECT_EQ(details["log page 6 power on hours"], "12,345");
+    EXPECT_EQ(details["run time"], "2.0 Hours (2:00:01.000)");
     EXPECT_TRUE(details["run time in ms"].isDouble());
+    EXPECT_EQ(details["run time in ms"].asDouble(), 7201000.0);
     EXPECT_EQ(summary["command times"].size(), 1u + 1u + 1u + RUNNING_POLLS + 1u);
     const std::vector<std::string> info = run.log.Messages(plog::info);
+    std::vector<std::string> percentLines;
+    std::copy_if(info.begin(), info.end(), std::back_inserter(percentLines),
+                 [](const std::string& line) { return line.find("% complete after ") != std::string::npos; });
+    EXPECT_EQ(percentLines, (std::vector<std::string>{
+                                "   8% complete after 10.0 Minutes (10:01.000)",
+                                "  16% complete after 20.0 Minutes (20:01.000)",
+                                "  25% complete after 30.0 Minutes (30:01.000)",
+                                "  33% complete after 40.0 Minutes (40:01.000)",
+                                "  41% complete after 50.0 Minutes (50:01.000)",
+                                "  50% complete after 1.0 Hours (1:00:01.000)",
+                                "  58% complete after 1.2 Hours (1:10:01.000)",
+                                "  66% complete after 1.3 Hours (1:20:01.000)",
+                                "  75% complete after 1.5 Hours (1:30:01.000)",
+                                "  83% complete after 1.7 Hours (1:40:01.000)",
+                                "  91% complete after 1.8 Hours (1:50:01.000)",
+                                "   0% complete after 2.0 Hours (2:00:01.000)",
+                            }));
+    EXPECT_NE(std::find(info.begin(), info.end(), " Run Time:           2.0 Hours (2:00:01.000)"), info.end());
     EXPECT_NE(std::find(info.begin(), info.end(), " Estimated Run Time: 120 Minutes"), info.end());
     EXPECT_NE(std::find(info.begin(), info.end(), "   0% complete at start"), info.end());
     EXPECT_NE(std::find(info.begin(), info.end(), " Self-Test Result:   0"), info.end());

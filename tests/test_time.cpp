@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "fake_clock.h"
 #include "scoped_time_zone.h"
 #include "vorn.h"
 
@@ -117,9 +118,18 @@ TEST(TimeStrings, ElapsedTimeOfNonFiniteOrHugeValuesIsDefined) {
     EXPECT_NE(MillisecondsToTimeString(1e300, 2).find("Hours"), std::string::npos);
 }
 
+// Elapsed times are read on the monotonic clock of vorn::SteadyNow(): on the
+// real one a start 1.5 s back, on a stand-in exactly the time it moved.
 TEST(TimeStrings, HiResDiffOfAStartPoint) {
-    const auto start = std::chrono::system_clock::now() - std::chrono::milliseconds(1500);
-    const std::string text = GetHiResDiffTimeString(start, 3);
+    const std::string text = GetHiResDiffTimeString(SteadyNow() - std::chrono::milliseconds(1500), 3);
     EXPECT_EQ(text.find("1."), 0u) << text;
     EXPECT_NE(text.find(" Seconds (1."), std::string::npos) << text;
+
+    vorn_test::FakeClock clock;
+    vorn_test::ScopedWaitClock seam(clock);
+    const SteadyTime start = SteadyNow();
+    EXPECT_EQ(GetHiResDiffTimeString(start, 3), "0.000 Milliseconds");
+    clock.Advance(std::chrono::microseconds(90500250));
+    EXPECT_EQ(GetHiResDiffTimeString(start, 3), "1.508 Minutes (1:30.500)");
+    EXPECT_EQ(GetHiResDiffTimeString(start - std::chrono::hours(2), 1), "2.0 Hours (2:01:30.500)");
 }

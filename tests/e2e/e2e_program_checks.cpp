@@ -331,6 +331,74 @@ TEST(ReadSamples, PassTheRulesAndTheComparisonWithSampleOne) {
     EXPECT_TRUE(changed.count("Host Timestamp"));
 }
 
+// ---------------------------------------------------------------- steps of the system clock
+// read-samples.cmd.json at -i 2000 while the system clock was set back 10 s
+// (about 3 s in) and forward an hour (about 7 s in): every elapsed time is the
+// run's own, measured on the monotonic clock.
+
+// An elapsed time text ("10.02 Seconds (10.021)", "-851.70 Milliseconds") in
+// milliseconds.
+double ElapsedMilliseconds(const std::string& text) {
+    std::istringstream in(text);
+    double number = 0;
+    std::string unit;
+    in >> number >> unit;
+    EXPECT_FALSE(in.fail()) << text;
+    const struct {
+        const char* unit;
+        double milliseconds;
+    } units[] = {{"Milliseconds", 1}, {"Seconds", 1000}, {"Minutes", 60000}, {"Hours", 3600000}};
+    for (const auto& u : units) {
+        if (unit == u.unit) return number * u.milliseconds;
+    }
+    ADD_FAILURE() << "no elapsed time: " << text;
+    return -1;
+}
+
+// The text after `marker` on each console line that holds it.
+std::vector<std::string> ConsoleTextsAfter(const std::string& run, const std::string& marker) {
+    std::ifstream console(run + "/console.txt");
+    std::vector<std::string> texts;
+    for (std::string line; std::getline(console, line);) {
+        const auto at = line.find(marker);
+        if (at != std::string::npos) texts.push_back(line.substr(at + marker.size()));
+    }
+    return texts;
+}
+
+TEST(ReadClockSteps, ElapsedTimesAreTheRunsOwn) {
+    const std::string run = "read-clock-steps";
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    const Json::Value summary = ReadDocument(run + "/read.summary.json");
+    ExpectSummaryEnd(summary, 0, " No errors found on 5 samples");
+
+    // Sample n ends its wait at n intervals of 2,000 ms; a sample takes well
+    // under a second here, so each time lies within a few seconds of that.
+    const double slack = 5000;
+    const std::vector<std::string> progress = ConsoleTextsAfter(run, " samples completed in ");
+    ASSERT_EQ(progress.size(), 5u);
+    for (std::size_t i = 0; i < progress.size(); ++i) {
+        const double scheduled = 2000.0 * static_cast<double>(i + 1);
+        EXPECT_GE(ElapsedMilliseconds(progress[i]), scheduled) << progress[i];
+        EXPECT_LT(ElapsedMilliseconds(progress[i]), scheduled + slack) << progress[i];
+    }
+    const std::vector<std::string> runTime = ConsoleTextsAfter(run, " Run Time:           ");
+    ASSERT_EQ(runTime.size(), 1u);
+    EXPECT_EQ(summary["read details"]["run time"].asString(), runTime[0]);
+    EXPECT_GE(ElapsedMilliseconds(runTime[0]), 10000.0);
+    EXPECT_LT(ElapsedMilliseconds(runTime[0]), 10000.0 + slack);
+
+    for (const Json::Value& sample : summary["read details"]["sample"]) {
+        const double took = ElapsedMilliseconds(sample["run time"].asString());
+        EXPECT_GE(took, 0.0) << sample["run time"].asString();
+        EXPECT_LT(took, slack) << sample["run time"].asString();
+    }
+    for (const Json::Value& record : summary["command times"]) {
+        EXPECT_GE(record["time in ms"].asDouble(), 0.0) << record["admin command"].asString();
+        EXPECT_LT(record["time in ms"].asDouble(), slack) << record["admin command"].asString();
+    }
+}
+
 // ---------------------------------------------------------------- read against a compare file
 // read-all.cmd.json with -c read-all/nvme.info.json: the first run's document.
 TEST(ReadCompare, SecondRunMatchesTheFirstRunsDocument) {

@@ -10,7 +10,9 @@
 #   guest-run.sh [default | critical-warning]
 #
 # default: the controller as QEMU makes it: help text, read, five samples with
-#   a rules file, a read against a compare file, self-test, sanitize.
+#   a rules file, a read against a compare file, self-test, sanitize, and the
+#   five samples at 2,000 ms while the system clock is set back 10 s and then
+#   forward an hour (last, since it leaves the clock an hour ahead).
 # critical-warning: the controller reports a critical warning (run-e2e.sh
 #   boots it with smart_critical_warning set): the five samples again, which
 #   the rules file now fails.
@@ -44,6 +46,17 @@ case "$configuration" in
     run read-compare read-all -c read-all/nvme.info.json
     run selftest selftest
     run sanitize sanitize
+    # Steps of the system clock during a run, as NTP at boot or date -s make
+    # them: about 3 s in, back 10 s; about 7 s in, forward an hour.
+    (
+      sleep 3
+      date -s "@$(($(date +%s) - 10))" >/dev/null
+      sleep 4
+      date -s "@$(($(date +%s) + 3600))" >/dev/null
+    ) &
+    clock_steps=$!
+    run read-clock-steps read-samples -i 2000
+    wait "$clock_steps"
     filter='-CriticalWarning*'
     ;;
   critical-warning)

@@ -2,8 +2,8 @@
 # Runs the end-to-end tests in a virtual machine with an emulated NVMe
 # controller (run-in-vm.sh), booted twice:
 #   1. the controller as QEMU makes it: quorvex -h, quorvex read, five samples
-#      with a rules file, a read against a compare file, self-test and
-#      sanitize, then the test program quorvex_e2e_tests, which checks what
+#      with a rules file, a read against a compare file, self-test, sanitize
+#      and five samples while the system clock steps, then the test program quorvex_e2e_tests, which checks what
 #      they wrote and the library on the driver (guest-run.sh default);
 #   2. the controller reporting a critical warning (smart_critical_warning):
 #      the five samples again, which the rules file fails, and their checks

@@ -322,7 +322,7 @@ int ConvertIdentifyController(const VORN_NVME_IDENTIFY_CONTROLLER_DATA& data, Js
         if (version < NVME_VERSION_1_2_1) {
             throw VornError("Only NVMe drives with NVMe version 1.2.1 and above supported");
         }
-        const auto start = std::chrono::system_clock::now();
+        const auto start = vorn::SteadyNow();
         if (logHexData) {
             FormatHexData(data.raw, sizeof data.raw, info["raw hex data"]["Identify Controller"]);
         }

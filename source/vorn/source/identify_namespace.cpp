@@ -175,7 +175,7 @@ int ReadIdentifyNamespace(NVME_ID fd, int nsid, VORN_NVME_IDENTIFY_NAMESPACE_DAT
 int ConvertIdentifyNamespace(const VORN_NVME_IDENTIFY_NAMESPACE_DATA& data, Json::Value& info, bool logHexData,
                              unsigned int version, unsigned int& highestVersion) {
     return RunGuarded(FAILURE, [&]() {
-        const auto start = std::chrono::system_clock::now();
+        const auto start = vorn::SteadyNow();
         if (logHexData) {
             FormatHexData(data.raw, sizeof data.raw, info["raw hex data"]["Identify Namespace 1"]);
         }

@@ -136,10 +136,11 @@ int LINUX_ADMIN_COMMAND(NVME_ID fd, std::string name, int opcode, int nsid, int 
         cmd.cdw15 = static_cast<__u32>(cdw15);
 
         errno = 0;
-        const auto start = std::chrono::system_clock::now();
+        // The monotonic clock: a step of the system clock never goes into the time.
+        const auto start = std::chrono::steady_clock::now();
         const int ioctlResult = CurrentIoctl()(fd, NVME_IOCTL_ADMIN_CMD, &cmd);
         const int savedErrno = errno;
-        const auto end = std::chrono::system_clock::now();
+        const auto end = std::chrono::steady_clock::now();
         const float elapsed = static_cast<float>(std::chrono::duration<double, std::milli>(end - start).count());
 
         if (ioctlResult == 0) {

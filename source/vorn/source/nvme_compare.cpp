@@ -296,7 +296,7 @@ private:
 
 bool CompareNvmeInfo(const Json::Value& compareInfo, Json::Value& info, std::string runCompareType) {
     VLOG_VERBOSE("CompareNvmeInfo started...");
-    const auto start = std::chrono::system_clock::now();
+    const auto start = vorn::SteadyNow();
     unsigned int failures = 0;
     try {
         MismatchLists lists(info);

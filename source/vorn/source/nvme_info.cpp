@@ -235,7 +235,7 @@ void AddCalculatedParameters(const IdentifyData& idctrl, const Json::Value& sett
 bool ReadNvmeInfo(NVME_ID fd, IdentifyData& idctrl, const Json::Value& settings, Json::Value& commandTimes,
                   Json::Value& info) {
     VLOG_VERBOSE(std::string("GetNvmeInfo started..."));
-    const auto start = std::chrono::system_clock::now();
+    const auto start = vorn::SteadyNow();
     int errors = 0;
     unsigned int highestVersion = 0;
     std::string sizeText;

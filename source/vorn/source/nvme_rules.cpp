@@ -152,7 +152,7 @@ bool VerifyRule(const Json::Value& rule, const Json::Value* parameters, Json::Va
 
 bool VerifyNvmeInfo(Json::Value& info, const Json::Value& rules) {
     VLOG_VERBOSE("VerifyNvmeInfo started...");
-    const auto start = std::chrono::system_clock::now();
+    const auto start = vorn::SteadyNow();
     unsigned int count = 0;
     try {
         info["rule violations"] = Json::Value(Json::arrayValue);

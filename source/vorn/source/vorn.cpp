@@ -203,8 +203,8 @@ std::string MillisecondsToTimeString(double ms, unsigned int precision) {
            TwoDigits((t % 3600000) / 60000) + ":" + TwoDigits((t % 60000) / 1000) + "." + ThreeDigits(millis) + ")";
 }
 
-std::string GetHiResDiffTimeString(std::chrono::system_clock::time_point start, int precision) {
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::system_clock::now() - start;
+std::string GetHiResDiffTimeString(SteadyTime start, int precision) {
+    const std::chrono::duration<double, std::milli> elapsed = SteadyNow() - start;
     return MillisecondsToTimeString(elapsed.count(), precision < 0 ? 0u : static_cast<unsigned int>(precision));
 }
 
@@ -468,7 +468,7 @@ bool StreamJson(int fd, const Json::Value& value, const std::vector<StreamedList
 }
 
 void WriteJsonDocument(const std::string& path, const Json::Value& value, const std::vector<StreamedList>& lists) {
-    const auto start = std::chrono::system_clock::now();
+    const auto start = vorn::SteadyNow();
 
     // The document is streamed into a temporary file beside the target, which
     // is renamed over the target only when every byte is on disk: a full disk,
@@ -540,7 +540,7 @@ void WriteJsonFile(const std::string& path, const Json::Value& value, const Stre
 }
 
 void ReadJsonFile(const std::string& path, Json::Value& value) {
-    const auto start = std::chrono::system_clock::now();
+    const auto start = vorn::SteadyNow();
     std::ifstream file(path);
     if (!file.is_open()) throw VornError("Could not open file to read JSON data '" + path + "'");
     try {

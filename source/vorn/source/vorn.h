@@ -15,6 +15,7 @@
 #include <json/json.h>
 
 #include "vorn_definitions.h"
+#include "wait_clock.h"
 
 namespace vorn {
 
@@ -77,7 +78,9 @@ bool ToLongLong(std::string text, long long& value);
 std::string GetTimestamp(bool utc);
 std::string MillisecondsToDate(unsigned long long ms);
 std::string MillisecondsToTimeString(double ms, unsigned int precision);
-std::string GetHiResDiffTimeString(std::chrono::system_clock::time_point start, int precision);
+// The time from start, a SteadyNow() reading, to SteadyNow() now: a duration
+// on the monotonic clock, never shifted by a step of the system clock.
+std::string GetHiResDiffTimeString(SteadyTime start, int precision);
 uint64_t TimestampToMilliseconds(const std::string& timestamp);
 std::string GetTimeDateString();
 std::string GetSystemDiffTimeString(const std::string& timestamp, int precision, unsigned long long& elapsed);

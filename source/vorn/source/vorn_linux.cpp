@@ -356,7 +356,7 @@ std::string GetLinuxOsVersion(std::string path) {
 // Host system information
 // ---------------------------------------------------------------------------
 int GetSystemInfo(Json::Value& info, std::string drive, bool) {
-    const auto start = std::chrono::system_clock::now();
+    const auto start = vorn::SteadyNow();
     Json::Value& system = info["_metadata"]["system"];
     system["hostname"] = GetHostname();
     system["username"] = GetUsername();

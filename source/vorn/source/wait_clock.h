@@ -1,7 +1,9 @@
-// The clock of the waiting loops (the read command's sampling schedule, the
-// operation monitor's polls): a monotonic clock, so that a step of the system
-// clock neither stalls nor hurries a schedule. Time texts stay on the system
-// clock. The test suite replaces the clock so that no test sleeps for real.
+// The monotonic clock of the waiting loops (the read command's sampling
+// schedule, the operation monitor's polls) and of every elapsed time text, so
+// that a step of the system clock neither stalls nor hurries a schedule nor
+// goes into a duration. Time-of-day texts stay on the system clock. The test
+// suite replaces the clock so that no test sleeps for real, and the durations
+// then follow the replacement exactly.
 #pragma once
 
 #include <chrono>
@@ -17,7 +19,8 @@ struct WaitClock {
     std::function<void(SteadyTime deadline, const char* loop)> sleepUntil;
 };
 
-// The current time of the waiting loops' clock.
+// The current time of the monotonic clock (the waiting loops' and the
+// elapsed times').
 SteadyTime SteadyNow();
 
 // Sleeps until `deadline`; returns at once when it has passed. A signal does
