@@ -90,13 +90,24 @@ TEST_F(TempDir, ReplacingAnExistingFile) {
     EXPECT_EQ(Contents(path), "\"second\"");
 }
 
-TEST_F(TempDir, WriteIntoMissingDirectoryThrows) {
-    const std::string path = Path("missing/doc.json");
-    try {
-        WriteJsonFile(path, Json::Value(1));
-        FAIL() << "no exception";
-    } catch (const VornError& e) {
-        EXPECT_EQ(std::string(e.what()), "Could not open file to write JSON data to '" + path + "'");
+// A path that cannot take the file: in a missing directory, or where a
+// directory stands (the document streamed beside it cannot be renamed over
+// it). Nothing is left behind and what stands there stays.
+TEST_F(TempDir, PathThatCannotTakeTheFileThrows) {
+    fs::create_directories(Path("taken/inside"));
+    fs::create_directory(Path("empty"));
+    for (const char* name : {"missing/doc.json", "empty", "taken"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        try {
+            WriteJsonFile(path, Json::Value(1));
+            ADD_FAILURE() << "no exception";
+        } catch (const VornError& e) {
+            EXPECT_EQ(std::string(e.what()), "Could not open file to write JSON data to '" + path + "'");
+        }
+        EXPECT_EQ(EntryCount(), 2u);
+        EXPECT_TRUE(fs::is_empty(Path("empty")));
+        EXPECT_TRUE(fs::is_directory(Path("taken/inside")));
     }
 }
 

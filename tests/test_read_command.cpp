@@ -627,7 +627,13 @@ TEST_F(ReadCommand, FailuresThatEndTheCommandWriteNothing) {
 TEST_F(ReadCommand, SampleFileThatCannotBeWrittenEndsTheCommandAndKeepsEarlierFiles) {
     Set(3, 1000);
     logs_.Directory("/nvme.info.sample-3.json");  // in the way of the last sample's file
-    EXPECT_THROW(Run(), vorn::VornError);
+    try {
+        Run();
+        ADD_FAILURE() << "no failure";
+    } catch (const vorn::VornError& e) {
+        EXPECT_EQ(std::string(e.what()), "Could not open file to write JSON data to '" +
+                                             (fs::path(Dir()) / "nvme.info.sample-3.json").string() + "'");
+    }
     EXPECT_EQ(ReadFile("nvme.info.sample-1.json")["_metadata"]["file type"].asString(), "nvme info");
     EXPECT_TRUE(fs::is_empty(PathOf("nvme.info.sample-3.json")));
     EXPECT_EQ(Entries().size(), 2u);  // no temporary file, no summary
@@ -852,6 +858,45 @@ TEST_F(ReadProgram, EveryCtrlCIsToldBeforeTheEndLine) {
         last.push_back(std::string(c.status == 0 ? "[PASS]" : "[FAIL]") + " quorvex returned " + std::to_string(c.status));
         ASSERT_GE(lines.size(), last.size());
         EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()), last);
+    }
+}
+
+// A directory standing at a document's path: the run ends with 17 and the
+// text of a file that cannot be opened for writing; the documents written
+// before stay whole, the directory stays empty, and no temporary file is left.
+TEST_F(ReadProgram, PathThatCannotTakeADocumentEndsWith17) {
+    const struct {
+        const char* inTheWay;
+        std::vector<std::string> documents;  // written before, intact
+        std::vector<std::string> before;     // the console lines before the failure
+    } cases[] = {
+        {"nvme.info.sample-3.json", {"nvme.info.sample-1.json"},
+         {"     2 samples completed in 2.00 Seconds (2.000)   (Device Temp 37 C)"}},
+        {"read.summary.json", {"nvme.info.sample-1.json", "nvme.info.sample-3.json"},
+         {" No errors found on 3 samples", " "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inTheWay);
+        fs::remove_all(work_.RealPath("/logs"));
+        work_.Directory(std::string("/logs/") + c.inTheWay);
+        const vorn_test::ProgramRun run = Run("read-healthy");
+        EXPECT_EQ(run.status, 17);
+        std::vector<std::string> last = c.before;
+        last.push_back("Could not open file to write JSON data to '" + Cwd() + "/logs/" + c.inTheWay + "'");
+        last.push_back("[FAIL] quorvex returned 17");
+        const std::vector<std::string> lines = Lines(run);
+        ASSERT_GE(lines.size(), last.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()), last);
+        std::vector<std::string> expected = c.documents;
+        expected.push_back(c.inTheWay);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(LogFiles(), expected);
+        EXPECT_TRUE(fs::is_empty(work_.RealPath(std::string("/logs/") + c.inTheWay)));
+        for (const std::string& document : c.documents) {
+            Json::Value back;
+            vorn::ReadJsonFile(work_.RealPath("/logs/" + document), back);
+            EXPECT_EQ(back["_metadata"]["file type"], "nvme info") << document;
+        }
     }
 }
 

@@ -489,9 +489,15 @@ void WriteJsonDocument(const std::string& path, const Json::Value& value, const 
         throw;
     }
     written = (::close(fd) == 0) && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written) {
         ::unlink(temporary.c_str());
         throw VornError("Failed to write JSON data to file '" + path + "'");
+    }
+    // A path that cannot take the file (a directory stands there, say) is
+    // told as a file that cannot be opened for writing.
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw VornError("Could not open file to write JSON data to '" + path + "'");
     }
     VLOG_DEBUG("Wrote JSON data to file '" + path + "' in " + GetHiResDiffTimeString(start, 3));
 }
