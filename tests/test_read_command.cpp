@@ -293,11 +293,10 @@ TEST_F(ReadCommand, BannerProgressAndEndLines) {
                           " ", " ---- unit run ----", "", " Begin Time:         " + summary["_cmd"]["begin time"].asString(),
                           " Estimated Run Time: 10.00 Seconds (10.000)", " Samples:            10",
                           " Sample Interval:    1000mS", " Log Directory:      " + Dir(), " Device Temp:        37 C", ""}));
-    const std::regex progress(R"(( {5}5| {4}10) samples completed in \d+\.\d\d \w+( \(\d+\.\d+\))?   \(Device Temp 37 C\))");
     const std::vector<std::string> rest(info.begin() + 10, info.end());
     ASSERT_EQ(rest.size(), 9u);
-    EXPECT_TRUE(std::regex_match(rest[0], progress)) << rest[0];
-    EXPECT_TRUE(std::regex_match(rest[1], progress)) << rest[1];
+    EXPECT_EQ(rest[0], "     5 samples completed in 5.00 Seconds (5.000)   (Device Temp 37 C)");
+    EXPECT_EQ(rest[1], "    10 samples completed in 10.00 Seconds (10.000)   (Device Temp 37 C)");
     const Json::Value& details = summary["read details"];
     EXPECT_EQ(std::vector<std::string>(rest.begin() + 2, rest.end()),
               (std::vector<std::string>{" ", " End Time:           " + details["end time"].asString(),
@@ -328,11 +327,7 @@ TEST_F(ReadCommand, ElapsedTimesFollowTheScheduleClock) {
     OnCommand([&](int) { clock_.Advance(150ms); });
     ASSERT_EQ(Run(), 0);
 
-    std::vector<std::string> progress;
-    for (const std::string& line : Info()) {
-        if (line.find(" samples completed in ") != std::string::npos) progress.push_back(line);
-    }
-    EXPECT_EQ(progress, (std::vector<std::string>{
+    EXPECT_EQ(vorn_test::LinesContaining(Info(), " samples completed in "), (std::vector<std::string>{
                             "     1 samples completed in 2.00 Seconds (2.000)   (Device Temp 37 C)",
                             "     2 samples completed in 4.00 Seconds (4.000)   (Device Temp 37 C)",
                             "     3 samples completed in 6.00 Seconds (6.000)   (Device Temp 37 C)",
@@ -365,7 +360,7 @@ TEST_F(ReadCommand, SampleRecordsCarryTheHealthValues) {
     EXPECT_TRUE(records[1]["Controller Busy Time"].isNull());
     EXPECT_NE(records[1]["Host Timestamp"].asString(), "");
     EXPECT_EQ(records[1].size(), 4u + 10u + 1u);
-    EXPECT_TRUE(std::regex_match(records[1]["run time"].asString(), std::regex(R"(\d+\.\d\d \w+( \(\d+\.\d+\))?)")));
+    EXPECT_EQ(records[1]["run time"], "0.00 Milliseconds");
 }
 
 TEST(SampleRecord, NullSampleHoldsTheFirstFourMembersOnly) {
@@ -776,11 +771,12 @@ TEST_F(ReadProgram, PassingRunShowsBannerProgressAndEndLines) {
     EXPECT_TRUE(Has(run, " Rules File:         " + Cwd() + "/limits.rules.json"));
     EXPECT_TRUE(Has(run, " Log Directory:      " + Cwd() + "/logs"));
     EXPECT_TRUE(Has(run, " Summary File        " + Cwd() + "/logs/read.summary.json"));
-    const std::regex progress(R"( {5}[123] samples completed in .*   \(Device Temp 37 C\))");
-    const std::vector<std::string> lines = Lines(run);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return std::regex_match(line, progress); }), 3);
-    EXPECT_EQ(lines.back(), "[PASS] quorvex returned 0");
+    EXPECT_EQ(vorn_test::LinesContaining(Lines(run), " samples completed in "), (std::vector<std::string>{
+                            "     1 samples completed in 1.00 Seconds (1.000)   (Device Temp 37 C)",
+                            "     2 samples completed in 2.00 Seconds (2.000)   (Device Temp 37 C)",
+                            "     3 samples completed in 3.00 Seconds (3.000)   (Device Temp 37 C)",
+                        }));
+    EXPECT_EQ(Lines(run).back(), "[PASS] quorvex returned 0");
     EXPECT_EQ(LogFiles(), (std::vector<std::string>{"nvme.info.sample-1.json", "nvme.info.sample-3.json",
                                                      "read.summary.json"}));
 }

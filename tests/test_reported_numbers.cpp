@@ -45,28 +45,19 @@ void ExpectTexts(const Json::Value& object, const Texts& expected) {
     }
 }
 
+// One row of a table of expected texts, paired with its column names.
+Texts Row(const std::vector<std::string>& names, const std::vector<std::string>& texts) {
+    EXPECT_EQ(names.size(), texts.size());
+    Texts row;
+    for (std::size_t i = 0; i < names.size() && i < texts.size(); ++i) row.emplace_back(names[i], texts[i]);
+    return row;
+}
+
 // "2024-03-05 14:07:09.042": GetTimestamp(false) under a time zone without DST.
 const std::regex TIMESTAMP_FORM(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})");
 
-// The elapsed-time text of a run that takes next to no real time (the fake
-// clock stands in for the waits), with `decimals` decimals.
-std::regex ElapsedForm(int decimals) {
-    const std::string fraction = R"(\.\d{)" + std::to_string(decimals) + "}";
-    return std::regex(R"(\d+)" + fraction + R"( (Milliseconds|Seconds \(\d+\.\d{3}\)))");
-}
-
-// The console line with its elapsed time replaced by "<elapsed>".
-std::string WithoutElapsed(const std::string& line) {
-    static const std::regex elapsed(R"(after \d+\.\d (Milliseconds|Seconds \(\d+\.\d{3}\)))");
-    return std::regex_replace(line, elapsed, "after <elapsed>");
-}
-
 std::vector<std::string> PercentLines(const vorn_test::LogCapture& log) {
-    std::vector<std::string> lines;
-    for (const std::string& line : log.Messages(plog::info)) {
-        if (line.find("% complete ") != std::string::npos) lines.push_back(WithoutElapsed(line));
-    }
-    return lines;
+    return vorn_test::LinesContaining(log.Messages(plog::info), "% complete ");
 }
 
 // The `count` lines that begin `before` lines ahead of the first `line`;
@@ -91,6 +82,12 @@ uint64_t NowMilliseconds() {
 // ---------------------------------------------------------------------------
 // The read command
 // ---------------------------------------------------------------------------
+
+// The members a sample record copies: the columns of each sample's `record`.
+const std::vector<std::string> RECORD_MEMBERS = {
+    "Composite Temperature", "Percentage Used", "Data Read", "Data Written", "Warning Composite Temperature Time",
+    "Critical Composite Temperature Time", "Thermal Management Temperature 1 Time",
+    "Thermal Management Temperature 2 Time", "Controller Busy Time", "Drive Timestamp", "Current Power State"};
 
 // One sample of the read run: what the drive serves and what its record holds.
 struct Sample {
@@ -119,17 +116,8 @@ std::vector<Sample> FiveSamples() {
     s1.driveMilliseconds = 987654321;
     s1.message = "PASSED";
     s1.returnCode = 0;
-    s1.record = {{"Composite Temperature", "37 C"},
-                 {"Percentage Used", "3 %"},
-                 {"Data Read", "1,024.000 GB"},
-                 {"Data Written", "768.000 GB"},
-                 {"Warning Composite Temperature Time", "11 Min"},
-                 {"Critical Composite Temperature Time", "7 Min"},
-                 {"Thermal Management Temperature 1 Time", "1,234 Sec"},
-                 {"Thermal Management Temperature 2 Time", "567 Sec"},
-                 {"Controller Busy Time", "890 Min"},
-                 {"Drive Timestamp", "987,654,321 mS"},
-                 {"Current Power State", "4"}};
+    s1.record = Row(RECORD_MEMBERS, {"37 C", "3 %", "1,024.000 GB", "768.000 GB", "11 Min", "7 Min", "1,234 Sec",
+                                     "567 Sec", "890 Min", "987,654,321 mS", "4"});
 
     Sample& s2 = samples[1];
     s2.smart.compositeKelvin = 312;
@@ -149,17 +137,8 @@ std::vector<Sample> FiveSamples() {
     s2.driveMilliseconds = 987655321;
     s2.message = "PASSED";
     s2.returnCode = 0;
-    s2.record = {{"Composite Temperature", "39 C"},
-                 {"Percentage Used", "4 %"},
-                 {"Data Read", "1,024.256 GB"},
-                 {"Data Written", "768.512 GB"},
-                 {"Warning Composite Temperature Time", "12 Min"},
-                 {"Critical Composite Temperature Time", "8 Min"},
-                 {"Thermal Management Temperature 1 Time", "1,240 Sec"},
-                 {"Thermal Management Temperature 2 Time", "570 Sec"},
-                 {"Controller Busy Time", "903 Min"},
-                 {"Drive Timestamp", "987,655,321 mS"},
-                 {"Current Power State", "2"}};
+    s2.record = Row(RECORD_MEMBERS, {"39 C", "4 %", "1,024.256 GB", "768.512 GB", "12 Min", "8 Min", "1,240 Sec",
+                                     "570 Sec", "903 Min", "987,655,321 mS", "2"});
 
     Sample& s3 = samples[2];
     s3.smart.criticalWarning = 0x0B;
@@ -181,17 +160,8 @@ std::vector<Sample> FiveSamples() {
     s3.driveMilliseconds = 987656321;
     s3.message = "Sample 3 failed compare";
     s3.returnCode = 1;
-    s3.record = {{"Composite Temperature", "42 C"},
-                 {"Percentage Used", "5 %"},
-                 {"Data Read", "1,024.512 GB"},
-                 {"Data Written", "769.024 GB"},
-                 {"Warning Composite Temperature Time", "13 Min"},
-                 {"Critical Composite Temperature Time", "9 Min"},
-                 {"Thermal Management Temperature 1 Time", "1,250 Sec"},
-                 {"Thermal Management Temperature 2 Time", "575 Sec"},
-                 {"Controller Busy Time", "915 Min"},
-                 {"Drive Timestamp", "987,656,321 mS"},
-                 {"Current Power State", "1"}};
+    s3.record = Row(RECORD_MEMBERS, {"42 C", "5 %", "1,024.512 GB", "769.024 GB", "13 Min", "9 Min", "1,250 Sec",
+                                     "575 Sec", "915 Min", "987,656,321 mS", "1"});
 
     Sample& s4 = samples[3];
     s4.smart.compositeKelvin = 336;
@@ -211,17 +181,8 @@ std::vector<Sample> FiveSamples() {
     s4.driveMilliseconds = 987657321;
     s4.message = "Sample 4 failed verify";
     s4.returnCode = 1;
-    s4.record = {{"Composite Temperature", "63 C"},
-                 {"Percentage Used", "6 %"},
-                 {"Data Read", "1,024.768 GB"},
-                 {"Data Written", "769.536 GB"},
-                 {"Warning Composite Temperature Time", "14 Min"},
-                 {"Critical Composite Temperature Time", "10 Min"},
-                 {"Thermal Management Temperature 1 Time", "1,260 Sec"},
-                 {"Thermal Management Temperature 2 Time", "580 Sec"},
-                 {"Controller Busy Time", "930 Min"},
-                 {"Drive Timestamp", "987,657,321 mS"},
-                 {"Current Power State", "0"}};
+    s4.record = Row(RECORD_MEMBERS, {"63 C", "6 %", "1,024.768 GB", "769.536 GB", "14 Min", "10 Min", "1,260 Sec",
+                                     "580 Sec", "930 Min", "987,657,321 mS", "0"});
 
     Sample& s5 = samples[4];
     s5.smart.criticalWarning = 0x04;
@@ -244,17 +205,8 @@ std::vector<Sample> FiveSamples() {
     s5.driveMilliseconds = 987658321;
     s5.message = "Sample 5 failed verify and compare";
     s5.returnCode = 1;
-    s5.record = {{"Composite Temperature", "67 C"},
-                 {"Percentage Used", "7 %"},
-                 {"Data Read", "1,025.024 GB"},
-                 {"Data Written", "770.048 GB"},
-                 {"Warning Composite Temperature Time", "15 Min"},
-                 {"Critical Composite Temperature Time", "11 Min"},
-                 {"Thermal Management Temperature 1 Time", "1,270 Sec"},
-                 {"Thermal Management Temperature 2 Time", "585 Sec"},
-                 {"Controller Busy Time", "945 Min"},
-                 {"Drive Timestamp", "987,658,321 mS"},
-                 {"Current Power State", "3"}};
+    s5.record = Row(RECORD_MEMBERS, {"67 C", "7 %", "1,025.024 GB", "770.048 GB", "15 Min", "11 Min", "1,270 Sec",
+                                     "585 Sec", "945 Min", "987,658,321 mS", "3"});
     return samples;
 }
 
@@ -360,7 +312,7 @@ TEST_F(ReadReportedNumbers, SampleRecordsAndCountsOfARunWhoseCountersChange) {
         EXPECT_EQ(record["message"], samples[n].message);
         EXPECT_EQ(record["return code"], samples[n].returnCode);
         EXPECT_TRUE(std::regex_match(record["timestamp"].asString(), TIMESTAMP_FORM)) << record["timestamp"];
-        EXPECT_TRUE(std::regex_match(record["run time"].asString(), ElapsedForm(2))) << record["run time"];
+        EXPECT_EQ(record["run time"], "0.00 Milliseconds");  // no time passes on the fake clock within a sample
         ExpectTexts(record, samples[n].record);
 
         // The host's clock during the run, in milliseconds with ',' grouping:
@@ -391,21 +343,18 @@ TEST_F(ReadReportedNumbers, SampleRecordsAndCountsOfARunWhoseCountersChange) {
 struct Snapshot {
     SmartFields smart;
     Texts members;
-    std::string temperature;
 };
+
+// The nine members of a SMART snapshot: the columns of each snapshot's `members`.
+const std::vector<std::string> SNAPSHOT_MEMBERS = {
+    "Composite Temperature", "Percentage Used", "Power On Hours", "Data Read", "Data Written",
+    "Warning Composite Temperature Time", "Critical Composite Temperature Time",
+    "Thermal Management Temperature 1 Time", "Thermal Management Temperature 2 Time"};
 
 std::vector<Snapshot> ThreeSnapshots() {
     std::vector<Snapshot> snapshots(3);
-    snapshots[0].members = {{"Composite Temperature", "37 C"},
-                            {"Percentage Used", "3"},
-                            {"Power On Hours", "4,321"},
-                            {"Data Read", "1,024.000 GB"},
-                            {"Data Written", "768.000 GB"},
-                            {"Warning Composite Temperature Time", "11"},
-                            {"Critical Composite Temperature Time", "7"},
-                            {"Thermal Management Temperature 1 Time", "1234"},
-                            {"Thermal Management Temperature 2 Time", "567"}};
-    snapshots[0].temperature = "37 C";
+    snapshots[0].members =
+        Row(SNAPSHOT_MEMBERS, {"37 C", "3", "4,321", "1,024.000 GB", "768.000 GB", "11", "7", "1234", "567"});
 
     SmartFields& b = snapshots[1].smart;
     b.compositeKelvin = 318;
@@ -417,16 +366,8 @@ std::vector<Snapshot> ThreeSnapshots() {
     b.criticalTemperatureMinutes = 17;
     b.thermalManagement1Seconds = 2345;
     b.thermalManagement2Seconds = 678;
-    snapshots[1].members = {{"Composite Temperature", "45 C"},
-                            {"Percentage Used", "8"},
-                            {"Power On Hours", "5,000"},
-                            {"Data Read", "1,536.000 GB"},
-                            {"Data Written", "1,152.000 GB"},
-                            {"Warning Composite Temperature Time", "21"},
-                            {"Critical Composite Temperature Time", "17"},
-                            {"Thermal Management Temperature 1 Time", "2345"},
-                            {"Thermal Management Temperature 2 Time", "678"}};
-    snapshots[1].temperature = "45 C";
+    snapshots[1].members =
+        Row(SNAPSHOT_MEMBERS, {"45 C", "8", "5,000", "1,536.000 GB", "1,152.000 GB", "21", "17", "2345", "678"});
 
     SmartFields& c = snapshots[2].smart;
     c.compositeKelvin = 321;
@@ -438,16 +379,8 @@ std::vector<Snapshot> ThreeSnapshots() {
     c.criticalTemperatureMinutes = 18;
     c.thermalManagement1Seconds = 2346;
     c.thermalManagement2Seconds = 679;
-    snapshots[2].members = {{"Composite Temperature", "48 C"},
-                            {"Percentage Used", "9"},
-                            {"Power On Hours", "5,001"},
-                            {"Data Read", "1,536.128 GB"},
-                            {"Data Written", "1,152.064 GB"},
-                            {"Warning Composite Temperature Time", "22"},
-                            {"Critical Composite Temperature Time", "18"},
-                            {"Thermal Management Temperature 1 Time", "2346"},
-                            {"Thermal Management Temperature 2 Time", "679"}};
-    snapshots[2].temperature = "48 C";
+    snapshots[2].members =
+        Row(SNAPSHOT_MEMBERS, {"48 C", "9", "5,001", "1,536.128 GB", "1,152.064 GB", "22", "18", "2346", "679"});
     return snapshots;
 }
 
@@ -524,11 +457,11 @@ TEST(SelfTestReportedNumbers, BannerEntriesSnapshotsAndDetails) {
         std::string verdict;
     } cases[] = {
         {"short test that passes", false, 1, 35, 0, 24680, 0, "< 2 minutes", {"\"0\"", "\"35\"", "\"0\""},
-         {"0", "1", "0"}, "  35% complete after <elapsed>  Temp: 45 C", "0", "24,680", " Self-Test Result:   0",
-         " SELF-TEST PASSED"},
+         {"0", "1", "0"}, "  35% complete after 1.0 Seconds (1.000)  Temp: 45 C", "0", "24,680",
+         " Self-Test Result:   0", " SELF-TEST PASSED"},
         // Power on hours 5 x 2^32 + 3: all eight bytes of the field count.
         {"extended test that ends with result 7", true, 2, 55, 7, 21474836483ull, 33, "1357 Minutes",
-         {"\"0\"", "\"55\"", "\"0\""}, {"0", "2", "0"}, "  55% complete after <elapsed>  Temp: 45 C", "7",
+         {"\"0\"", "\"55\"", "\"0\""}, {"0", "2", "0"}, "  55% complete after 1.0 Seconds (1.000)  Temp: 45 C", "7",
          "21,474,836,483", " Self-Test Result:   7", " SELF-TEST FAILED"},
     };
     const std::vector<Snapshot> snapshots = ThreeSnapshots();
@@ -553,7 +486,7 @@ TEST(SelfTestReportedNumbers, BannerEntriesSnapshotsAndDetails) {
         EXPECT_EQ(details["return code"], c.resultCode);
         EXPECT_EQ(details["log page 6 result"], c.result);
         EXPECT_EQ(details["log page 6 power on hours"], c.hours);
-        EXPECT_TRUE(std::regex_match(details["run time"].asString(), ElapsedForm(1))) << details["run time"];
+        EXPECT_EQ(details["run time"], "2.0 Seconds (2.000)");  // two polls
 
         const Json::Value& entries = details["status"];
         ASSERT_EQ(entries.size(), 3u);
@@ -569,9 +502,9 @@ TEST(SelfTestReportedNumbers, BannerEntriesSnapshotsAndDetails) {
 
         const std::vector<std::string> info = run.log.Messages(plog::info);
         EXPECT_EQ(LinesAround(info, " ---- operation under test ----", 1, 7), Banner(details, c.estimate, run));
-        EXPECT_EQ(PercentLines(run.log), (std::vector<std::string>{"   0% complete at start   Temp: 37 C",
-                                                                   c.progressLine,
-                                                                   "   0% complete after <elapsed>  Temp: 48 C"}));
+        EXPECT_EQ(PercentLines(run.log),
+                  (std::vector<std::string>{"   0% complete at start   Temp: 37 C", c.progressLine,
+                                            "   0% complete after 2.0 Seconds (2.000)  Temp: 48 C"}));
         EXPECT_EQ(LinesAround(info, c.resultLine, 1, 5), EndLines(details, c.resultLine, run, SELFTEST_SUMMARY_NAME));
         EXPECT_EQ(summary["_cmd"]["message"], c.verdict);
     }
@@ -653,8 +586,8 @@ TEST(SanitizeReportedNumbers, BannerEntriesAndDetailsOfEachType) {
         const std::vector<std::string> info = run.log.Messages(plog::info);
         EXPECT_EQ(LinesAround(info, " ---- operation under test ----", 1, 7), Banner(details, "N/A", run));
         EXPECT_EQ(PercentLines(run.log),
-                  (std::vector<std::string>{"     0% complete at start", "  40.0% complete after <elapsed>",
-                                            " 100.0% complete after <elapsed>"}));
+                  (std::vector<std::string>{"     0% complete at start", "  40.0% complete after 1.0 Seconds (1.000)",
+                                            " 100.0% complete after 2.0 Seconds (2.000)"}));
         EXPECT_EQ(LinesAround(info, c.resultLine, 1, 5), EndLines(details, c.resultLine, run, SANITIZE_SUMMARY_NAME));
         EXPECT_EQ(summary["_cmd"]["message"], c.verdict);
     }

@@ -143,15 +143,9 @@ TEST(Sanitize, EntriesAndConsoleLines) {
     EXPECT_EQ(entries[2]["global data erase"], 1);
     EXPECT_EQ(entries[2]["percent complete"].asDouble(), 100.0);
 
-    std::vector<std::string> percentLines;
-    for (const std::string& line : run.log.Messages(plog::info)) {
-        const auto after = line.find(" after ");  // the elapsed time follows
-        if (line.find("% complete") != std::string::npos) {
-            percentLines.push_back(after == std::string::npos ? line : line.substr(0, after + 7));
-        }
-    }
-    EXPECT_EQ(percentLines, (std::vector<std::string>{"     0% complete at start", "  50.0% complete after ",
-                                                      " 100.0% complete after "}));
+    EXPECT_EQ(vorn_test::LinesContaining(run.log.Messages(plog::info), "% complete"),
+              (std::vector<std::string>{"     0% complete at start", "  50.0% complete after 1.0 Seconds (1.000)",
+                                        " 100.0% complete after 2.0 Seconds (2.000)"}));
     EXPECT_TRUE(run.log.Contains(plog::info, " Sanitize Result:    1"));
     EXPECT_TRUE(run.log.Contains(plog::info, " SANITIZE PASSED"));
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,10 +251,7 @@ TEST(SelfTest, ExtendedTestOfTwoHours) {
     EXPECT_EQ(details["run time in ms"].asDouble(), 7201000.0);
     EXPECT_EQ(summary["command times"].size(), 1u + 1u + 1u + RUNNING_POLLS + 1u);
     const std::vector<std::string> info = run.log.Messages(plog::info);
-    std::vector<std::string> percentLines;
-    std::copy_if(info.begin(), info.end(), std::back_inserter(percentLines),
-                 [](const std::string& line) { return line.find("% complete after ") != std::string::npos; });
-    EXPECT_EQ(percentLines, (std::vector<std::string>{
+    EXPECT_EQ(vorn_test::LinesContaining(info, "% complete after "), (std::vector<std::string>{
                                 "   8% complete after 10.0 Minutes (10:01.000)",
                                 "  16% complete after 20.0 Minutes (20:01.000)",
                                 "  25% complete after 30.0 Minutes (30:01.000)",
@@ -410,14 +406,11 @@ TEST(SelfTest, SmartSnapshotInTheEntries) {
               (std::vector<std::string>{IDENTIFY, LOG, "Get Log Page 0x02", START, LOG, "Get Log Page 0x02", LOG,
                                         "Get Log Page 0x02"}));
 
-    std::vector<std::string> percentLines;
-    for (const std::string& line : run.log.Messages(plog::info)) {
-        if (line.find("% complete") != std::string::npos) percentLines.push_back(line);
-    }
+    const std::vector<std::string> percentLines =
+        vorn_test::LinesContaining(run.log.Messages(plog::info), "% complete");
     ASSERT_EQ(percentLines.size(), 2u);  // the final poll's line gives way to the SMART failure
     EXPECT_EQ(percentLines[0], "   0% complete at start   Temp: 35 C");
-    EXPECT_EQ(percentLines[1].rfind("  50% complete after ", 0), 0u);
-    EXPECT_EQ(percentLines[1].substr(percentLines[1].size() - 12), "  Temp: 35 C");
+    EXPECT_EQ(percentLines[1], "  50% complete after 1.0 Seconds (1.000)  Temp: 35 C");
     EXPECT_EQ(run.Errors(), (std::vector<std::string>{"Failed to read log page 2 for status update", " SELF-TEST FAILED"}));
 }
 

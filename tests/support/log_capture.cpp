@@ -57,4 +57,12 @@ void LogCapture::Clear() {
     sink_->lines.clear();
 }
 
+std::vector<std::string> LinesContaining(const std::vector<std::string>& lines, const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
 }  // namespace vorn_test

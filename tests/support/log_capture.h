@@ -46,4 +46,7 @@ private:
     std::shared_ptr<Sink> sink_;
 };
 
+// The lines that hold `text`, in order (e.g. the progress lines of a run).
+std::vector<std::string> LinesContaining(const std::vector<std::string>& lines, const std::string& text);
+
 }  // namespace vorn_test
