@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "scoped_seam.h"
 #include "wait_clock.h"
 
 namespace vorn_test {
@@ -67,18 +68,11 @@ private:
 };
 
 // Installs a fake clock for its lifetime and restores the previous one after.
-class ScopedWaitClock {
+class ScopedWaitClock : public ScopedSeam<vorn::WaitClock, vorn::SetWaitClock> {
 public:
     explicit ScopedWaitClock(FakeClock& clock)
-        : previous_(vorn::SetWaitClock(
-              {[&clock]() { return clock.Now(); },
-               [&clock](vorn::SteadyTime deadline, const char* loop) { clock.SleepUntil(deadline, loop); }})) {}
-    ~ScopedWaitClock() { vorn::SetWaitClock(previous_); }
-    ScopedWaitClock(const ScopedWaitClock&) = delete;
-    ScopedWaitClock& operator=(const ScopedWaitClock&) = delete;
-
-private:
-    vorn::WaitClock previous_;
+        : ScopedSeam({[&clock]() { return clock.Now(); },
+                      [&clock](vorn::SteadyTime deadline, const char* loop) { clock.SleepUntil(deadline, loop); }}) {}
 };
 
 }  // namespace vorn_test

@@ -115,12 +115,6 @@ FakeHostTree& FakeHostTree::AddHostFiles(const HostFiles& files) {
     return *this;
 }
 
-ScopedRootPrefix::ScopedRootPrefix(const FakeHostTree& tree) : ScopedRootPrefix(tree.Root()) {}
-
-ScopedRootPrefix::ScopedRootPrefix(const std::string& prefix) : previous_(vorn::SetRootPrefix(prefix)) {}
-
-ScopedRootPrefix::~ScopedRootPrefix() {
-    vorn::SetRootPrefix(previous_);
-}
+ScopedRootPrefix::ScopedRootPrefix(const FakeHostTree& tree) : ScopedSeam(tree.Root()) {}
 
 }  // namespace vorn_test

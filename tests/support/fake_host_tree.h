@@ -31,6 +31,9 @@
 #include <optional>
 #include <string>
 
+#include "scoped_seam.h"
+#include "vorn_linux.h"
+
 namespace vorn_test {
 
 // A PCI function in /sys/devices/pci<domain>:00/.../<address>, linked from
@@ -110,16 +113,10 @@ private:
 
 // Points the library's root prefix at a tree (or any directory) for its
 // lifetime and restores the previous prefix after.
-class ScopedRootPrefix {
+class ScopedRootPrefix : public ScopedSeam<std::string, vorn::SetRootPrefix> {
 public:
+    using ScopedSeam::ScopedSeam;
     explicit ScopedRootPrefix(const FakeHostTree& tree);
-    explicit ScopedRootPrefix(const std::string& prefix);
-    ~ScopedRootPrefix();
-    ScopedRootPrefix(const ScopedRootPrefix&) = delete;
-    ScopedRootPrefix& operator=(const ScopedRootPrefix&) = delete;
-
-private:
-    std::string previous_;
 };
 
 }  // namespace vorn_test

@@ -218,14 +218,8 @@ int SimulatedNvmeController::Ioctl(int fd, unsigned long request, void* argument
 }
 
 ScopedIoctl::ScopedIoctl(SimulatedNvmeController& controller)
-    : ScopedIoctl(vorn::IoctlFunction([&controller](int fd, unsigned long request, void* argument) {
+    : ScopedSeam(vorn::IoctlFunction([&controller](int fd, unsigned long request, void* argument) {
           return controller.Ioctl(fd, request, argument);
       })) {}
-
-ScopedIoctl::ScopedIoctl(vorn::IoctlFunction function) : previous_(vorn::SetIoctlFunction(std::move(function))) {}
-
-ScopedIoctl::~ScopedIoctl() {
-    vorn::SetIoctlFunction(previous_);
-}
 
 }  // namespace vorn_test

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "nvme_admin_command.h"
+#include "scoped_seam.h"
 
 namespace vorn_test {
 
@@ -189,16 +190,10 @@ ReceivedCommand DecodeAdminCommand(const void* structure);
 
 // Installs an ioctl function (a simulated controller, or any function) for
 // its lifetime and restores the previous one after.
-class ScopedIoctl {
+class ScopedIoctl : public ScopedSeam<vorn::IoctlFunction, vorn::SetIoctlFunction> {
 public:
+    using ScopedSeam::ScopedSeam;
     explicit ScopedIoctl(SimulatedNvmeController& controller);
-    explicit ScopedIoctl(vorn::IoctlFunction function);
-    ~ScopedIoctl();
-    ScopedIoctl(const ScopedIoctl&) = delete;
-    ScopedIoctl& operator=(const ScopedIoctl&) = delete;
-
-private:
-    vorn::IoctlFunction previous_;
 };
 
 }  // namespace vorn_test

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "record_spool.h"
+#include "scoped_seam.h"
 
 namespace vorn_test {
 
@@ -93,15 +94,6 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-class ScopedSpoolOpen {
-public:
-    explicit ScopedSpoolOpen(vorn::SpoolOpenCalls calls) : previous_(vorn::SetSpoolOpenCalls(std::move(calls))) {}
-    ~ScopedSpoolOpen() { vorn::SetSpoolOpenCalls(previous_); }
-    ScopedSpoolOpen(const ScopedSpoolOpen&) = delete;
-    ScopedSpoolOpen& operator=(const ScopedSpoolOpen&) = delete;
-
-private:
-    vorn::SpoolOpenCalls previous_;
-};
+using ScopedSpoolOpen = ScopedSeam<vorn::SpoolOpenCalls, vorn::SetSpoolOpenCalls>;
 
 }  // namespace vorn_test

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "record_spool.h"
+#include "scoped_seam.h"
 
 namespace vorn_test {
 
@@ -40,16 +41,6 @@ inline vorn::SpoolWriteFunction FailingSpoolFrom(std::size_t failingWrite, int e
     };
 }
 
-class ScopedSpoolWrite {
-public:
-    explicit ScopedSpoolWrite(vorn::SpoolWriteFunction function)
-        : previous_(vorn::SetSpoolWriteFunction(std::move(function))) {}
-    ~ScopedSpoolWrite() { vorn::SetSpoolWriteFunction(previous_); }
-    ScopedSpoolWrite(const ScopedSpoolWrite&) = delete;
-    ScopedSpoolWrite& operator=(const ScopedSpoolWrite&) = delete;
-
-private:
-    vorn::SpoolWriteFunction previous_;
-};
+using ScopedSpoolWrite = ScopedSeam<vorn::SpoolWriteFunction, vorn::SetSpoolWriteFunction>;
 
 }  // namespace vorn_test
